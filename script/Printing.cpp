@@ -1,0 +1,3 @@
+#include "script/Printing.h"
+
+void RegisterPrinting(AngelScript::asIScriptEngine*) {}

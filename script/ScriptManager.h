@@ -1,0 +1,101 @@
+#pragma once
+// The script host: owns the engine, the named extensions, the hooks, the loaded
+// modules and the state carried across reloads. Its operations are split by
+// concern over the .cpp files of this folder.
+
+#include <angelscript.h>
+#include <scriptbuilder.h>
+#include <serializer.h>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sf {
+class InputStream;
+}
+
+class ScriptManager {
+ public:
+  using Engine = AngelScript::asIScriptEngine;
+  using Registration = std::function<void(Engine*)>;
+  using PreserverFactory = std::function<AngelScript::CUserType*()>;
+  using ReplacedCallback = std::function<void(AngelScript::asIScriptObject*)>;
+  using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
+
+  // State preservers; defined in script/Preservers.h.
+  template <typename T>
+  struct CSimpleType;
+  struct CArrayType;
+
+  struct TrackedObject {
+    AngelScript::asILockableSharedBool* weakFlag;  // one reference held by the entry
+    AngelScript::asIScriptObject* object;          // not referenced
+    ReplacedCallback onReplaced;
+  };
+
+  struct HookBinding {
+    AngelScript::asIScriptFunction* function;  // may be null after a reload; never called then
+    AngelScript::asIScriptObject* object;      // one reference held by the binding
+    bool operator==(const HookBinding& o) const {
+      return function == o.function && object == o.object;
+    }
+  };
+
+  ScriptManager();
+  ~ScriptManager();
+  ScriptManager(const ScriptManager&) = delete;
+  ScriptManager& operator=(const ScriptManager&) = delete;
+
+  // Engine and messages (Engine.cpp).
+  void Init();
+  Engine* GetEngine() const { return engine; }
+  static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param);
+
+  // Extensions (Extensions.cpp).
+  void AddExtension(const std::string& name, Registration registration);
+
+  // Hooks (Hooks.cpp; CallHook in script/HookCall.h).
+  void DeclareHook(const std::string& name, const std::string& declaration);
+  template <typename... Args>
+  void CallHook(const std::string& name, const Args&... args);
+
+  // Modules (Modules.cpp).
+  bool LoadFromFile(const std::string& name);
+  bool LoadFromStream(const std::string& name, sf::InputStream& stream);
+  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length);
+  bool IsLoaded(const std::string& name) const;
+  void Unload(const std::string& name);
+  void SetPreBuildCallback(PreBuildCallback callback);
+
+  // State preservation (Preservation.cpp).
+  void AddPreservedType(const std::string& name, PreserverFactory factory);
+  void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced);
+  void UntrackObject(AngelScript::asIScriptObject* object);
+
+ private:
+  void RunExtensions(Engine* newEngine);
+  void RegisterHooksApi(Engine* newEngine);
+  void ScriptHookAdd(const std::string& hook, const std::string& method);
+  void ScriptHookRemove(const std::string& hook, const std::string& method);
+  bool BindHook(const std::string& hook, AngelScript::asIScriptFunction* function,
+                AngelScript::asIScriptObject* object, bool* appended);
+  bool RemoveBinding(const std::string& hook, AngelScript::asIScriptFunction* function,
+                     AngelScript::asIScriptObject* object);
+  void RebindHooks(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
+
+  std::list<TrackedObject> trackedObjects;
+  std::vector<std::pair<std::string, Registration>> extensions;
+  std::unordered_map<std::string, std::string> loadedFiles;
+  std::unordered_map<std::string, PreserverFactory> preservedTypes;
+  std::unordered_map<std::string, std::string> hookDeclarations;
+  std::unordered_map<std::string, std::vector<HookBinding>> hookBindings;
+  PreBuildCallback preBuildCallback;
+  Engine* engine = nullptr;  // created by Init, never released by the host
+  AngelScript::CScriptBuilder builder;
+};
+
+#include "script/HookCall.h"
