@@ -1,0 +1,8 @@
+#include "resources/HandlePreserver.h"
+
+#include "resources/ResourceManager.h"
+#include "script/Preservers.h"
+
+ScriptManager::PreserverFactory ResourceHandlePreserver() {
+  return [] { return new ScriptManager::CSimpleType<ResourceManager::res_handle>(); };
+}
