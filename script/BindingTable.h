@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "script/ScriptManager.h"
 
@@ -8,8 +9,10 @@
 struct BindingTableRow {
   const char* name;
   ScriptManager::Registration registration;
-  ScriptManager::PreserverFactory preserverFactory;
+  ScriptManager::PreserverFactory preserverFactory;  // may be empty
 };
 
+// The groups in the order they register.
 const std::vector<BindingTableRow>& BindingTable();
+// Adds each row's extension and then, where it has one, its preserved type.
 void InstallBindingTable(ScriptManager& scripts);

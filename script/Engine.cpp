@@ -1,12 +1,70 @@
+#include <iostream>
+#include <stdexcept>
+
+#include "script/NativeExceptions.h"
 #include "script/ScriptManager.h"
 
 using namespace AngelScript;
 
-ScriptManager::ScriptManager() = default;
-ScriptManager::~ScriptManager() = default;
+namespace {
+constexpr asPWORD kHostUserData = 17735;
+// Without a bound, a script that recurses forever never raises: the context keeps
+// copying its growing call stack and the game hangs. This depth fails within a
+// fraction of a second with "Stack overflow" and is far beyond what scripts need.
+constexpr asPWORD kMaxCallStackSize = 10000;
+}  // namespace
 
-void ScriptManager::Init() {
-  engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+ScriptManager::ScriptManager() = default;
+
+// The engine is shut down here, while the services destroyed after the host still
+// exist, so that script objects still alive release what they hold in order. The
+// references the host holds go first, or the engine could not free those objects.
+ScriptManager::~ScriptManager() {
+  // Moved out first: a script destructor run by a release may call Hooks::Remove.
+  auto bindings = std::move(hookBindings);
+  hookBindings.clear();
+  for (auto& entry : bindings)
+    for (const HookBinding& binding : entry.second) binding.object->Release();
+  for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
+  trackedObjects.clear();
+  if (engine) engine->ShutDownAndRelease();
 }
 
-void ScriptManager::MessageCallback(const asSMessageInfo*, void*) {}
+void ScriptManager::Init() {
+  AddExtension("ScriptHooks", [this](Engine* newEngine) { RegisterHooksApi(newEngine); });
+
+  Engine* created = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (!created) throw std::runtime_error("Failed to create the script engine");
+  created->SetUserData(this, kHostUserData);
+  created->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
+  created->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
+  InstallNativeExceptionTranslation(created);
+
+  try {
+    RunExtensions(created);
+  } catch (...) {
+    created->ShutDownAndRelease();
+    throw;
+  }
+  // Only now: registrations use the engine they are given, never GetEngine.
+  engine = created;
+}
+
+void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*) {
+  std::cerr << "Angelscript ";
+  switch (msg->type) {
+    case asMSGTYPE_ERROR:
+      std::cerr << "error";
+      break;
+    case asMSGTYPE_WARNING:
+      std::cerr << "warning";
+      break;
+    case asMSGTYPE_INFORMATION:
+      std::cerr << "info";
+      break;
+  }
+  if (msg->section && msg->section[0] != '\0')
+    std::cerr << " (" << msg->section << ":" << msg->row << ":" << msg->col << ")";
+  std::cerr << ";" << std::endl;
+  std::cerr << ">  " << (msg->message ? msg->message : "") << std::endl;
+}

@@ -1,5 +1,65 @@
 #pragma once
-// Placeholder: calling hooks with typed arguments (to be written).
+// Calling hooks with typed arguments; included at the end of ScriptManager.h.
+
+#include <cstdint>
+#include <type_traits>
+
+namespace hook_call {
+
+template <typename T>
+struct Unsupported : std::false_type {};
+
+// One native argument, by its type: the rules hook declarations are written for.
+template <typename T>
+void SetArg(AngelScript::asIScriptContext* context, AngelScript::asUINT index, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    context->SetArgByte(index, value ? 1 : 0);
+  } else if constexpr (std::is_same_v<T, float>) {
+    context->SetArgFloat(index, value);
+  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    context->SetArgDWord(index, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    context->SetArgDWord(index, static_cast<AngelScript::asDWORD>(value));
+  } else if constexpr (std::is_class_v<T>) {
+    // A "const T&in" parameter: the script reads the caller's object in place.
+    context->SetArgObject(index, const_cast<T*>(&value));
+  } else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
+    // A handle of a type without reference counting, such as the render target.
+    context->SetArgObject(index,
+                          const_cast<void*>(static_cast<const void*>(value)));
+  } else {
+    static_assert(Unsupported<T>::value, "no rule for passing this type to a hook");
+  }
+}
+
+}  // namespace hook_call
 
 template <typename... Args>
-void ScriptManager::CallHook(const std::string& /*name*/, const Args&... /*args*/) {}
+void ScriptManager::CallHook(const std::string& name, const Args&... args) {
+  if (hookDeclarations.find(name) == hookDeclarations.end()) return;
+  const auto found = hookBindings.find(name);
+  if (found == hookBindings.end()) return;
+
+  AngelScript::asIScriptContext* context = engine->RequestContext();
+  // Bound methods may add or remove bindings; this call keeps to the list it started with.
+  const std::vector<HookBinding> bindings = found->second;
+  // A method may remove its object's last binding; the object lives until the call ends.
+  for (const HookBinding& binding : bindings) binding.object->AddRef();
+
+  for (const HookBinding& binding : bindings) {
+    // A binding whose method the reloaded class lacks is never called.
+    if (!binding.function || context->Prepare(binding.function) < 0) continue;
+    if (context->SetObject(binding.object) < 0) {
+      context->Unprepare();
+      continue;
+    }
+    [[maybe_unused]] AngelScript::asUINT index = 0;
+    (hook_call::SetArg(context, index++, args), ...);
+    context->Execute();
+    context->Unprepare();
+  }
+
+  for (const HookBinding& binding : bindings)
+    if (binding.object->Release() <= 0) UntrackObject(binding.object);
+  engine->ReturnContext(context);
+}

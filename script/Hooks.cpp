@@ -1,5 +1,187 @@
+#include <algorithm>
+#include <cstring>
+
 #include "script/ScriptManager.h"
+
+using namespace AngelScript;
+
+namespace {
+
+// Registrations after the hooks' own must land in the global namespace again.
+class DefaultNamespace {
+ public:
+  DefaultNamespace(asIScriptEngine* engine, const char* name) : engine(engine) {
+    engine->SetDefaultNamespace(name);
+  }
+  ~DefaultNamespace() { engine->SetDefaultNamespace(""); }
+  DefaultNamespace(const DefaultNamespace&) = delete;
+  DefaultNamespace& operator=(const DefaultNamespace&) = delete;
+
+ private:
+  asIScriptEngine* engine;
+};
+
+// The declaration as a hook writes it: the engine's own text without object name,
+// namespace or parameter names, the first occurrence of the name replaced by "f".
+std::string HookFormOf(asIScriptFunction* function) {
+  std::string text = function->GetDeclaration(false, false, false);
+  const char* name = function->GetName();
+  const std::size_t at = text.find(name);
+  if (at != std::string::npos) text.replace(at, std::strlen(name), "f");
+  return text;
+}
+
+// The object whose method called Hooks::Add or Hooks::Remove; raises and gives null
+// when the calling script function runs on no object.
+asIScriptObject* CallingObject(asIScriptContext* context, const char* operation) {
+  auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
+  if (!object)
+    context->SetException(
+        (std::string(operation) + " must be called from a method of a script object").c_str());
+  return object;
+}
+
+// The method of the object's class with that name, virtual methods included; raises
+// and gives null when there is none or the name is overloaded.
+asIScriptFunction* NamedMethod(asIScriptContext* context, asIScriptObject* object,
+                               const std::string& method) {
+  asITypeInfo* type = object->GetObjectType();
+  if (asIScriptFunction* function = type->GetMethodByName(method.c_str(), true)) return function;
+  int count = 0;
+  for (asUINT i = 0; i < type->GetMethodCount(); ++i)
+    if (method == type->GetMethodByIndex(i, true)->GetName()) ++count;
+  const std::string where = "' in class '" + std::string(type->GetName()) + "'";
+  context->SetException(((count == 0 ? "No method '" : "More than one method '") + method + where)
+                            .c_str());
+  return nullptr;
+}
+
+}  // namespace
 
 void ScriptManager::DeclareHook(const std::string& name, const std::string& declaration) {
   hookDeclarations.emplace(name, declaration);
+}
+
+void ScriptManager::RegisterHooksApi(Engine* newEngine) {
+  DefaultNamespace hooks(newEngine, "Hooks");
+  newEngine->RegisterGlobalFunction("void Add(const string&in, const string&in)",
+                                    asMETHOD(ScriptManager, ScriptHookAdd),
+                                    asCALL_THISCALL_ASGLOBAL, this);
+  newEngine->RegisterGlobalFunction("void Remove(const string&in, const string&in = \"\")",
+                                    asMETHOD(ScriptManager, ScriptHookRemove),
+                                    asCALL_THISCALL_ASGLOBAL, this);
+}
+
+void ScriptManager::ScriptHookAdd(const std::string& hook, const std::string& method) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context) return;
+  const auto declaration = hookDeclarations.find(hook);
+  if (declaration == hookDeclarations.end()) {
+    context->SetException("No such hook");
+    return;
+  }
+  asIScriptObject* object = CallingObject(context, "Hooks::Add");
+  if (!object) return;
+  asIScriptFunction* function = NamedMethod(context, object, method);
+  if (!function) return;
+
+  bool appended = false;
+  if (!BindHook(hook, function, object, &appended)) {
+    const std::string text =
+        "Invalid declaration for hook '" + hook + "'\n" + "Expects " + declaration->second;
+    context->SetException(text.c_str());
+    return;
+  }
+  TrackObject(object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); });
+  if (appended) object->AddRef();
+}
+
+void ScriptManager::ScriptHookRemove(const std::string& hook, const std::string& method) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context) return;
+  if (hookDeclarations.find(hook) == hookDeclarations.end()) {
+    context->SetException("No such hook");
+    return;
+  }
+  asIScriptObject* object = CallingObject(context, "Hooks::Remove");
+  if (!object) return;
+
+  asIScriptFunction* function = nullptr;
+  if (!method.empty()) {
+    // A name the class lacks removes nothing, not even a binding left without a
+    // method by a reload.
+    function = object->GetObjectType()->GetMethodByName(method.c_str(), true);
+    if (!function) return;
+  } else {
+    const auto list = hookBindings.find(hook);
+    if (list != hookBindings.end()) {
+      const auto first =
+          std::find_if(list->second.begin(), list->second.end(),
+                       [object](const HookBinding& binding) { return binding.object == object; });
+      if (first != list->second.end()) {
+        function = first->function;
+      } else {
+        object = nullptr;
+      }
+    } else {
+      object = nullptr;
+    }
+    if (!object) {
+      context->SetException("No such hook registered");
+      return;
+    }
+  }
+
+  if (RemoveBinding(hook, function, object) && object->Release() <= 0) UntrackObject(object);
+}
+
+bool ScriptManager::BindHook(const std::string& hook, asIScriptFunction* function,
+                             asIScriptObject* object, bool* appended) {
+  *appended = false;
+  const auto declaration = hookDeclarations.find(hook);
+  if (declaration == hookDeclarations.end() || !function) return false;
+  if (HookFormOf(function) != declaration->second) return false;
+
+  std::vector<HookBinding>& list = hookBindings[hook];
+  const HookBinding binding{function, object};
+  if (std::find(list.begin(), list.end(), binding) == list.end()) {
+    list.push_back(binding);
+    *appended = true;
+  }
+  return true;
+}
+
+bool ScriptManager::RemoveBinding(const std::string& hook, asIScriptFunction* function,
+                                  asIScriptObject* object) {
+  if (hookDeclarations.find(hook) == hookDeclarations.end()) return false;
+  const auto list = hookBindings.find(hook);
+  if (list == hookBindings.end()) return false;
+  const HookBinding binding{function, object};
+  const auto end = std::remove(list->second.begin(), list->second.end(), binding);
+  if (end == list->second.end()) return false;
+  list->second.erase(end, list->second.end());
+  if (list->second.empty()) hookBindings.erase(list);
+  return true;
+}
+
+void ScriptManager::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
+  for (auto& entry : hookBindings) {
+    std::vector<HookBinding>& list = entry.second;
+    const auto first =
+        std::find_if(list.begin(), list.end(),
+                     [old](const HookBinding& binding) { return binding.object == old; });
+    if (first == list.end()) continue;
+    if (first->function) {
+      // Copied: the engine reuses the buffer it returns declarations in.
+      const std::string declaration = first->function->GetDeclaration(false, false, false);
+      first->function = copy->GetObjectType()->GetMethodByDecl(declaration.c_str(), true);
+    }
+    old->Release();
+    UntrackObject(old);
+    first->object = copy;
+    copy->AddRef();
+  }
+  // Always followed with its own callback: the caller would otherwise follow the copy
+  // with the callback that names the old object, which is gone by the next reload.
+  TrackObject(copy, [this, copy](asIScriptObject* next) { RebindHooks(copy, next); });
 }

@@ -1,5 +1,16 @@
 #pragma once
 #include <angelscript.h>
 
+#include <string>
+
 // The "Printing" extension: print and println for int, float, string and any value.
+// Everything goes through std::cout, the one byte stream of standard output, so all
+// output keeps its call order.
 void RegisterPrinting(AngelScript::asIScriptEngine* engine);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
+
+// The text that print(const ?&in) writes for the value at the address.
+std::string TextForm(AngelScript::asIScriptEngine* engine, void* address, int typeId);
