@@ -1,0 +1,48 @@
+#pragma once
+// The program's root object: the service registry, the state holder, start-up
+// and the main loop.
+
+#include <iosfwd>
+#include <functional>
+#include <memory>
+
+#include "app/ServiceRegistry.h"
+#include "app/StateManager.h"
+#include "app/Time.h"
+
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  template <typename T>
+  void Register() {
+    services.Register<T>();
+  }
+  template <typename T>
+  void RegisterInstance(T* instance) {
+    services.RegisterInstance(instance);
+  }
+  void StartServices() { services.StartServices(); }
+  template <typename T>
+  T* Get() const {
+    return services.Get<T>();
+  }
+
+  void Init();
+  void Run();
+
+  StateManager& States() { return *stateManager; }
+  const ServiceRegistry& Services() const { return services; }
+
+ private:
+  ServiceRegistry services;
+  std::unique_ptr<StateManager> stateManager;  // destroyed before the services
+};
+
+// The smallest observed step of a clock, over 1000 tries.
+Timespan MeasureClockPrecision(const std::function<Timestamp()>& clock);
+// The start-up lines: the time now, the clock precision and, above 2 ms, a warning.
+void PrintClockLines(std::ostream& out, Timestamp now, Timespan precision);

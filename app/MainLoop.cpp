@@ -1,0 +1,126 @@
+#include "app/MainLoop.h"
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/Mouse.hpp>
+#include <iostream>
+#include <string>
+
+#include "app/StateManager.h"
+#include "app/watch/FileWatcher.h"
+#include "script/ScriptManager.h"
+
+void FitViews(sf::Vector2u windowSize, sf::View& uiView, sf::View& worldView) {
+  const float w = static_cast<float>(windowSize.x);
+  const float h = static_cast<float>(windowSize.y);
+  uiView.setSize(w, h);
+  uiView.setCenter(w * 0.5f, h * 0.5f);
+  const float height = worldView.getSize().y;
+  worldView.setSize(w / h * height, height);
+}
+
+MainLoop::MainLoop(sf::RenderWindow& window, StateManager& states, ScriptManager& scripts,
+                   FileWatcher& watcher)
+    : window(window), states(states), scripts(scripts), watcher(watcher) {
+  pollEvent = [this](sf::Event& event) { return this->window.pollEvent(event); };
+}
+
+void MainLoop::Begin(Timestamp now) {
+  stepper.Reset();
+  last = now;
+  nextCollection = now + kCollectionInterval;
+}
+
+void MainLoop::Frame(Timestamp now) {
+  const Timespan elapsed = now - last;
+  stepper.Add(elapsed);
+  last = now;
+
+  HandleChangedFile();
+
+  sf::Event event;
+  if (pollEvent(event)) HandleEvent(event);
+
+  IState* state = states.current;
+  while (stepper.Step()) {
+    if ((state = states.current)) state->Tick(kTickLength);
+    scripts.CallHook("Tick", kTickLength);
+  }
+
+  if ((state = states.current)) state->Update(elapsed);
+  scripts.CallHook("Update", elapsed);
+
+  sf::RenderTarget* target = &window;
+  window.clear(sf::Color(0, 0, 0, 255));
+  window.setView(worldView);
+  if ((state = states.current)) state->Draw(target);
+  states.target = target;
+  scripts.CallHook("Draw", states.target);
+
+  // A view set while drawing the world stays for the next frames; the interface's does not.
+  worldView = window.getView();
+  window.setView(uiView);
+  if ((state = states.current)) state->DrawUI(target);
+  states.target = target;
+  scripts.CallHook("DrawUI", states.target);
+
+  window.display();
+
+  if (nextCollection < now) {
+    if (AngelScript::asIScriptEngine* engine = scripts.GetEngine())
+      engine->GarbageCollect(AngelScript::asGC_ONE_STEP, 1);
+    nextCollection = now + kCollectionInterval;
+  }
+}
+
+void MainLoop::HandleChangedFile() {
+  std::string path;
+  if (!watcher.Poll(path)) return;
+  std::cout << path << " was modified!" << std::endl;
+  if (scripts.IsLoaded(path)) scripts.LoadFromFile(path);
+}
+
+void MainLoop::HandleEvent(const sf::Event& event) {
+  switch (event.type) {
+    case sf::Event::Closed:
+      window.close();
+      return;
+    case sf::Event::Resized:
+      FitViews(window.getSize(), uiView, worldView);
+      return;
+    default:
+      break;
+  }
+  if (IState* state = states.current) state->OnEvent(event);
+  switch (event.type) {
+    case sf::Event::TextEntered:
+      scripts.CallHook("Text.Entered", static_cast<sf::Uint32>(event.text.unicode));
+      break;
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+      scripts.CallHook("Keyboard.Key", event.key.code, event.type == sf::Event::KeyPressed);
+      break;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+      scripts.CallHook("Mouse.Button",
+                       sf::Vector2f(static_cast<float>(event.mouseButton.x),
+                                    static_cast<float>(event.mouseButton.y)),
+                       event.mouseButton.button, event.type == sf::Event::MouseButtonPressed);
+      break;
+    case sf::Event::MouseMoved:
+      scripts.CallHook("Mouse.Moved", sf::Vector2f(sf::Mouse::getPosition(window)));
+      break;
+    case sf::Event::JoystickButtonPressed:
+    case sf::Event::JoystickButtonReleased:
+      scripts.CallHook("Joystick.Button", event.joystickButton.joystickId,
+                       event.joystickButton.button,
+                       event.type == sf::Event::JoystickButtonPressed);
+      break;
+    case sf::Event::JoystickMoved:
+      scripts.CallHook("Joystick.Moved", event.joystickMove.joystickId, event.joystickMove.axis,
+                       event.joystickMove.position);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,142 @@
+#include "app/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Event.hpp>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/StateManager.h"
+#include "app/watch/FileWatcher.h"
+#include "script/ScriptManager.h"
+
+namespace {
+
+constexpr Timespan ms(std::int64_t n) { return Timespan(n * 1000000); }
+
+int RunFrame(FixedStepper& stepper, Timespan elapsed) {
+  stepper.Add(elapsed);
+  int steps = 0;
+  while (stepper.Step()) ++steps;
+  return steps;
+}
+
+TEST(FixedStepper, CountsWholeStepsAndCarriesTheRest) {
+  FixedStepper stepper(ms(15));
+  EXPECT_EQ(RunFrame(stepper, ms(40)), 2);
+  EXPECT_EQ(stepper.Accumulated(), ms(10));
+  EXPECT_EQ(RunFrame(stepper, ms(4)), 0);  // 14 ms: still short
+  EXPECT_EQ(RunFrame(stepper, ms(1)), 1);  // exactly one step
+  EXPECT_EQ(stepper.Accumulated(), ms(0));
+  EXPECT_EQ(RunFrame(stepper, ms(3000)), 200);  // after a stall, no cap
+}
+
+TEST(FitViews, FollowsTheWindowAspectAndKeepsTheWorldCentre) {
+  sf::View ui;
+  sf::View world(sf::Vector2f(30, -40), sf::Vector2f(0, 2500));
+  FitViews(sf::Vector2u(1000, 500), ui, world);
+  EXPECT_EQ(ui.getSize(), sf::Vector2f(1000, 500));
+  EXPECT_EQ(ui.getCenter(), sf::Vector2f(500, 250));
+  EXPECT_EQ(world.getSize(), sf::Vector2f(5000, 2500));
+  EXPECT_EQ(world.getCenter(), sf::Vector2f(30, -40));
+}
+
+std::vector<std::string> calls;
+
+struct RecordingState : IState {
+  void OnEvent(const sf::Event& e) override { calls.push_back("event " + std::to_string(e.type)); }
+  void Tick(const Timespan& t) override { calls.push_back("tick " + std::to_string(t.count())); }
+  void Update(const Timespan& t) override {
+    calls.push_back("update " + std::to_string(t.count()));
+  }
+  void Draw(sf::RenderTarget*) override { calls.push_back("draw"); }
+  void DrawUI(sf::RenderTarget*) override { calls.push_back("drawui"); }
+};
+
+// A real window (under the test display) with made-up frame times and events.
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    window.create(sf::VideoMode(800, 600, 32), "loop test");
+    states.target = &window;
+    states.SetState(new RecordingState(), false);
+    loop.uiView = window.getDefaultView();
+    loop.worldView = sf::View(sf::Vector2f(0, 0), sf::Vector2f(0, 2500));
+    FitViews(window.getSize(), loop.uiView, loop.worldView);
+    loop.pollEvent = [this](sf::Event& e) {
+      if (queued.empty()) return false;
+      e = queued.front();
+      queued.pop_front();
+      return true;
+    };
+    loop.Begin(start);
+  }
+
+  static sf::Event Text(sf::Uint32 c) {
+    sf::Event e;
+    e.type = sf::Event::TextEntered;
+    e.text.unicode = c;
+    return e;
+  }
+
+  sf::RenderWindow window;
+  StateManager states{nullptr};
+  ScriptManager scripts;
+  FileWatcher watcher;
+  MainLoop loop{window, states, scripts, watcher};
+  std::deque<sf::Event> queued;
+  Timestamp start{Timespan(1000000000)};
+};
+
+TEST_F(MainLoopTest, FrameOrderAndOneEventPerFrame) {
+  queued.push_back(Text('0'));
+  queued.push_back(Text('1'));
+  loop.Frame(start + ms(40));
+  const std::vector<std::string> first = {"event 4",        "tick 15000000", "tick 15000000",
+                                          "update 40000000", "draw",          "drawui"};
+  EXPECT_EQ(calls, first);
+  calls.clear();
+  loop.Frame(start + ms(45));  // 10 ms carried + 5 ms: one step
+  const std::vector<std::string> second = {"event 4", "tick 15000000", "update 5000000", "draw",
+                                           "drawui"};
+  EXPECT_EQ(calls, second);
+  EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(MainLoopTest, ClosedAndResizedAreHandledByTheLoopAndTheFrameStillRuns) {
+  sf::Event closed;
+  closed.type = sf::Event::Closed;
+  sf::Event resized;
+  resized.type = sf::Event::Resized;
+  queued = {resized, closed};
+  loop.Frame(start + ms(1));
+  loop.Frame(start + ms(2));
+  EXPECT_FALSE(window.isOpen());
+  const std::vector<std::string> expected = {"update 1000000", "draw", "drawui",
+                                             "update 1000000", "draw", "drawui"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(MainLoopTest, AViewSetWhileDrawingTheWorldIsKept) {
+  struct Zoomer : RecordingState {
+    void Draw(sf::RenderTarget* target) override {
+      sf::View v = target->getView();
+      v.setCenter(7, 8);
+      target->setView(v);
+    }
+    void DrawUI(sf::RenderTarget* target) override {
+      sf::View v = target->getView();
+      v.setCenter(100, 100);
+      target->setView(v);
+    }
+  };
+  states.SetState(new Zoomer(), true);
+  loop.Frame(start + ms(1));
+  EXPECT_EQ(loop.worldView.getCenter(), sf::Vector2f(7, 8));
+  EXPECT_EQ(loop.uiView.getCenter(), sf::Vector2f(400, 300));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+"""Drives the real game binary in a real X window: start it in a copy of the
+content folder, find its window, read its output, close it as a user does."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+TITLE = "Kestrunel #34"
+
+
+class Game:
+    def __init__(self, binary, content, remove=()):
+        self.dir = tempfile.mkdtemp(prefix="kestrunel-e2e-")
+        shutil.copytree(content, self.dir, dirs_exist_ok=True)
+        for name in remove:
+            os.remove(os.path.join(self.dir, name))
+        self.out = open(os.path.join(self.dir, "stdout.txt"), "w+")
+        self.err = open(os.path.join(self.dir, "stderr.txt"), "w+")
+        self.proc = subprocess.Popen([binary], cwd=self.dir, stdout=self.out, stderr=self.err,
+                                     stdin=subprocess.DEVNULL)
+
+    def stdout(self):
+        with open(self.out.name) as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.err.name) as f:
+            return f.read()
+
+    def wait_for(self, predicate, what, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = predicate()
+            if value:
+                return value
+            if self.proc.poll() is not None:
+                value = predicate()
+                if value:
+                    return value
+                raise AssertionError(f"game exited ({self.proc.returncode}) before {what}:\n"
+                                     f"{self.stdout()}\n{self.stderr()}")
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}:\n{self.stdout()}\n{self.stderr()}")
+
+    def window(self, timeout=30):
+        def find():
+            r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name",
+                                "^" + re.escape(TITLE) + "$"], capture_output=True, text=True)
+            ids = r.stdout.split()
+            return int(ids[0]) if ids else None
+        return self.wait_for(find, "the game window", timeout)
+
+    def close_window(self, wid):
+        d = display.Display()
+        win = d.create_resource_object("window", wid)
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        ev = protocol.event.ClientMessage(window=win, client_type=protocols,
+                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        win.send_event(ev, event_mask=X.NoEventMask)
+        d.flush()
+        d.close()
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise AssertionError("game did not exit:\n" + self.stdout() + self.stderr())
+
+    def cleanup(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.out.close()
+        self.err.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def geometry(wid):
+    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(wid)],
+                       capture_output=True, text=True, check=True)
+    values = dict(line.split("=", 1) for line in r.stdout.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])

@@ -1,0 +1,21 @@
+"""Without tick.wav the game stops with one clear error line and a failure status."""
+
+import sys
+
+from game_window import Game
+
+
+def main(binary, content):
+    game = Game(binary, content, remove=["tick.wav"])
+    try:
+        status = game.wait_exit()
+        assert status > 0, f"exit status {status}"
+        errors = [l for l in game.stderr().splitlines() if l.strip()]
+        assert errors == ["kestrunel: Failed to load tick.wav"], errors
+    finally:
+        game.cleanup()
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
