@@ -68,8 +68,7 @@ ResourceManager::res_ptr<sf::Texture> ResourceManager::GetTexture(const std::str
   return Get<sf::Texture>(Kind::Texture, path, &LoadTexture);
 }
 
-ResourceManager::res_ptr<sf::SoundBuffer> ResourceManager::GetSoundBuffer(
-    const std::string& path) {
+ResourceManager::res_ptr<sf::SoundBuffer> ResourceManager::GetSoundBuffer(const std::string& path) {
   return Get<sf::SoundBuffer>(Kind::SoundBuffer, path, &LoadSoundBuffer);
 }
 
