@@ -105,6 +105,11 @@ std::string TextForm(asIScriptEngine* engine, void* address, int typeId) {
   std::ostringstream out;
   if (PrimitiveText(address, typeId, out)) return out.str();
 
+  // A string literal is const, so print("text") chooses this overload over the
+  // string one; it prints its text, not the type and address.
+  if (typeId == engine->GetStringFactoryReturnTypeId())
+    return *static_cast<const std::string*>(address);
+
   asITypeInfo* type = engine->GetTypeInfoById(typeId);
   if (!type) return out.str();
   const bool handle = (typeId & asTYPEID_OBJHANDLE) != 0;
@@ -124,42 +129,36 @@ std::string TextForm(asIScriptEngine* engine, void* address, int typeId) {
 
 namespace {
 
-void PrintInt(int value) { std::cout << value; }
-void PrintFloat(float value) { std::cout << value; }
-
-void PrintString(const std::string& text) {
-  if (!IsValidUtf8(text)) {
-    if (asIScriptContext* context = asGetActiveContext())
-      context->SetException("print: the string is not valid UTF-8");
-    return;
-  }
-  std::cout << text;
+void RaiseInvalidText() {
+  if (asIScriptContext* context = asGetActiveContext())
+    context->SetException("print: the string is not valid UTF-8");
 }
 
-void PrintAny(void* address, int typeId) {
+void Write(const std::string& text, bool endLine) {
+  std::cout << text;
+  if (endLine) std::cout << std::endl;
+}
+
+void WriteString(const std::string& text, bool endLine) {
+  if (!IsValidUtf8(text)) return RaiseInvalidText();
+  Write(text, endLine);
+}
+
+void WriteAny(void* address, int typeId, bool endLine) {
   asIScriptContext* context = asGetActiveContext();
   if (!context) return;
-  std::cout << TextForm(context->GetEngine(), address, typeId);
+  WriteString(TextForm(context->GetEngine(), address, typeId), endLine);
 }
 
+void PrintInt(int value) { std::cout << value; }
+void PrintFloat(float value) { std::cout << value; }
+void PrintString(const std::string& text) { WriteString(text, false); }
+void PrintAny(void* address, int typeId) { WriteAny(address, typeId, false); }
 void PrintLine() { std::cout << std::endl; }
 void PrintLineInt(int value) { std::cout << value << std::endl; }
 void PrintLineFloat(float value) { std::cout << value << std::endl; }
-
-void PrintLineString(const std::string& text) {
-  if (!IsValidUtf8(text)) {
-    if (asIScriptContext* context = asGetActiveContext())
-      context->SetException("println: the string is not valid UTF-8");
-    return;
-  }
-  std::cout << text << std::endl;
-}
-
-void PrintLineAny(void* address, int typeId) {
-  asIScriptContext* context = asGetActiveContext();
-  if (!context) return;
-  std::cout << TextForm(context->GetEngine(), address, typeId) << std::endl;
-}
+void PrintLineString(const std::string& text) { WriteString(text, true); }
+void PrintLineAny(void* address, int typeId) { WriteAny(address, typeId, true); }
 
 }  // namespace
 

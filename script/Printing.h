@@ -12,5 +12,6 @@ void RegisterPrinting(AngelScript::asIScriptEngine* engine);
 // points past U+10FFFF).
 bool IsValidUtf8(const std::string& text);
 
-// The text that print(const ?&in) writes for the value at the address.
+// The text that print(const ?&in) writes for the value at the address. Like every
+// printed string, it is written only when it is valid UTF-8.
 std::string TextForm(AngelScript::asIScriptEngine* engine, void* address, int typeId);

@@ -1,0 +1,109 @@
+#include "support/ScriptHarness.h"
+
+#include <gtest/gtest.h>
+#include <scriptarray.h>
+#include <scriptmath.h>
+#include <scriptstdstring.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+#include "script/Printing.h"
+
+using namespace AngelScript;
+
+OutputCapture::OutputCapture()
+    : realOut(std::cout.rdbuf(out.rdbuf())), realErr(std::cerr.rdbuf(err.rdbuf())) {}
+
+OutputCapture::~OutputCapture() {
+  std::cout.rdbuf(realOut);
+  std::cerr.rdbuf(realErr);
+  if (::testing::Test::HasFailure())
+    std::cerr << "--- captured standard output:\n"
+              << out.str() << "\n--- captured standard error:\n"
+              << err.str() << "\n---" << std::endl;
+}
+
+void OutputCapture::Clear() {
+  out.str("");
+  err.str("");
+}
+
+namespace {
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+}  // namespace
+
+ScriptHarness::ScriptHarness() {
+  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
+  scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
+  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
+  scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
+  scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
+}
+
+void ScriptHarness::Init() {
+  if (initialised) return;
+  initialised = true;
+  scripts.Init();
+}
+
+bool ScriptHarness::Load(const std::string& text, const std::string& name) {
+  Init();
+  lastModule = Lower(name);
+  CScriptBuilder builder;
+  if (builder.StartNewModule(Engine(), lastModule.c_str()) < 0) return false;
+  if (builder.AddSectionFromMemory(lastModule.c_str(), text.data(),
+                                   static_cast<unsigned>(text.size())) < 0)
+    return false;
+  return builder.BuildModule() >= 0;
+}
+
+asIScriptModule* ScriptHarness::Module(const std::string& name) const {
+  if (!Engine()) return nullptr;
+  return Engine()->GetModule(name.empty() ? lastModule.c_str() : Lower(name).c_str(),
+                             asGM_ONLY_IF_EXISTS);
+}
+
+bool ScriptHarness::Run(const std::string& declaration,
+                        const std::function<void(asIScriptContext*)>& setArgs,
+                        const std::string& module) {
+  Init();
+  exception.clear();
+  asIScriptModule* mod = Module(module);
+  asIScriptFunction* function = mod ? mod->GetFunctionByDecl(declaration.c_str()) : nullptr;
+  if (!function) {
+    exception = "no function " + declaration;
+    return false;
+  }
+  asIScriptContext* context = Engine()->RequestContext();
+  context->Prepare(function);
+  if (setArgs) setArgs(context);
+  const int result = context->Execute();
+  if (result == asEXECUTION_EXCEPTION) exception = context->GetExceptionString();
+  context->Unprepare();
+  Engine()->ReturnContext(context);
+  return result == asEXECUTION_FINISHED;
+}
+
+void* ScriptHarness::GlobalAddress(const std::string& name, const std::string& module) const {
+  asIScriptModule* mod = Module(module);
+  if (!mod) return nullptr;
+  const int index = mod->GetGlobalVarIndexByName(name.c_str());
+  return index < 0 ? nullptr : mod->GetAddressOfGlobalVar(index);
+}
+
+asIScriptObject* ScriptHarness::GlobalObject(const std::string& name,
+                                             const std::string& module) const {
+  auto** handle = Global<asIScriptObject*>(name, module);
+  return handle ? *handle : nullptr;
+}
+
+int ScriptHarness::RefCount(asIScriptObject* object) {
+  object->AddRef();
+  return object->Release();
+}
