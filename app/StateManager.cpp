@@ -23,9 +23,10 @@ void StateManager::SetState(IState* next, bool discardCurrent) {
     }
   }
   if (next) {
+    // Owned before it is entered, so a state whose OnEnter throws is still deleted.
+    if (!Owns(next)) states.push_back(next);
     next->manager = this;
     next->OnEnter(target);  // `current` still names the previous state here
   }
-  if (next && !Owns(next)) states.push_back(next);
   current = next;
 }

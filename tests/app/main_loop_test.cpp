@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/StateManager.h"
+#include "app/watch/FakeChangeSource.h"
 #include "app/watch/FileWatcher.h"
 #include "script/ScriptManager.h"
 
@@ -137,6 +138,19 @@ TEST_F(MainLoopTest, AViewSetWhileDrawingTheWorldIsKept) {
   loop.Frame(start + ms(1));
   EXPECT_EQ(loop.worldView.getCenter(), sf::Vector2f(7, 8));
   EXPECT_EQ(loop.uiView.getCenter(), sf::Vector2f(400, 300));
+}
+
+TEST_F(MainLoopTest, ChangedFilesArePrintedOnePerFrameInQueueOrder) {
+  auto source = std::make_unique<FakeChangeSource>();
+  source->batches.push_back({"Game/a.as", "Game/b.as"});
+  watcher.AddSource(std::move(source));
+  testing::internal::CaptureStdout();
+  loop.Frame(start + ms(1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Game/a.as was modified!\n");
+  testing::internal::CaptureStdout();
+  loop.Frame(start + ms(2));
+  loop.Frame(start + ms(3));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Game/b.as was modified!\n");
 }
 
 }  // namespace

@@ -77,3 +77,21 @@ TEST_F(StateManagerTest, DestructionLeavesOnlyTheCurrentState) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Throwing : Recorder {
+  Throwing() : Recorder("T") {}
+  void OnEnter(sf::RenderTarget*) override { throw std::runtime_error("Failed to load x"); }
+};
+
+TEST_F(StateManagerTest, AStateWhoseEntryThrowsIsStillDeletedWithoutLeaving) {
+  {
+    StateManager manager(nullptr);
+    EXPECT_THROW(manager.ChangeTo<Throwing>(), std::runtime_error);
+    EXPECT_EQ(manager.current, nullptr);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"delete T"});
+}
+
+}  // namespace

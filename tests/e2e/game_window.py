@@ -11,6 +11,8 @@ import time
 from Xlib import X, display, protocol
 
 TITLE = "Kestrunel #34"
+# Printed by the graphics library when the X server's GL lacks swap control (Xvfb does).
+PLATFORM_LINES = {"Setting vertical sync not supported"}
 
 
 class Game:
@@ -31,6 +33,10 @@ class Game:
     def stderr(self):
         with open(self.err.name) as f:
             return f.read()
+
+    def error_lines(self):
+        """Standard error without blank lines and the platform's own notices."""
+        return [l for l in self.stderr().splitlines() if l.strip() and l not in PLATFORM_LINES]
 
     def wait_for(self, predicate, what, timeout=30):
         deadline = time.monotonic() + timeout

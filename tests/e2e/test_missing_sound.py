@@ -10,7 +10,7 @@ def main(binary, content):
     try:
         status = game.wait_exit()
         assert status > 0, f"exit status {status}"
-        errors = [l for l in game.stderr().splitlines() if l.strip()]
+        errors = game.error_lines()
         assert errors == ["kestrunel: Failed to load tick.wav"], errors
     finally:
         game.cleanup()

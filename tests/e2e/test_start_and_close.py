@@ -16,6 +16,7 @@ def main(binary, content):
         game.close_window(wid)
         status = game.wait_exit()
         assert status == 0, f"exit status {status}\n{game.stderr()}"
+        assert game.error_lines() == [], game.error_lines()
         lines = game.stdout().splitlines()
         span = r"-?\d+(ns|\.\d\d(us|ms|s|m|h))"
         assert re.fullmatch(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", lines[0]), lines[0]

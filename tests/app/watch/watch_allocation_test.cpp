@@ -1,0 +1,45 @@
+// The main loop polls the watcher every frame, so polling with nothing changed
+// must not allocate. This file replaces the global operator new of the test
+// program to count allocations while a test asks for it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "TempDir.h"
+#include "app/watch/FileWatcher.h"
+
+namespace {
+bool counting = false;
+int allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(FileWatcherAllocationTest, PollingWithNothingChangedDoesNotAllocate) {
+  TempDir dir;
+  dir.MakeDir("Game");
+  FileWatcher watcher;
+  watcher.Watch(dir.path);
+  watcher.Watch(dir / "Game");
+  std::string path;
+  while (watcher.Poll(path)) {
+  }
+
+  counting = true;
+  for (int i = 0; i < 100; ++i) watcher.Poll(path);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
