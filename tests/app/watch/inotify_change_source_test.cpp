@@ -1,5 +1,3 @@
-#include "app/watch/InotifyChangeSource.h"
-
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 
 #include "TempDir.h"
 #include "app/watch/FileWatcher.h"
+#include "app/watch/InotifyChangeSource.h"
 
 namespace {
 
