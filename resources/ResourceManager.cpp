@@ -121,3 +121,7 @@ void ResourceManager::HandleAddRef(ResourceManager* owner, void* resource) {
 void ResourceManager::HandleRelease(ResourceManager* owner, void* resource) {
   if (IsAlive(owner)) owner->Release(resource);
 }
+
+// Scripts see each handle as a value type of exactly two pointers.
+static_assert(sizeof(ResourceManager::res_ptr<sf::Texture>) == 2 * sizeof(void*));
+static_assert(sizeof(ResourceManager::res_ptr<sf::Music>) == sizeof(ResourceManager::res_handle));
