@@ -38,13 +38,15 @@ std::string Lower(std::string text) {
 }
 }  // namespace
 
-ScriptHarness::ScriptHarness() {
+void AddStandardExtensions(ScriptManager& scripts) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
   scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
 }
+
+ScriptHarness::ScriptHarness() { AddStandardExtensions(scripts); }
 
 void ScriptHarness::Init() {
   if (initialised) return;

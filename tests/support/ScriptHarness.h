@@ -37,10 +37,12 @@ class OutputCapture {
   std::streambuf* realErr;
 };
 
+// "Array", "Math", "String", "String Utils" and "Printing", in start-up order.
+void AddStandardExtensions(ScriptManager& scripts);
+
 class ScriptHarness {
  public:
-  // Adds "Array", "Math", "String", "String Utils" and "Printing", as start-up does.
-  // Further extensions and hooks may be added to `scripts` before Init.
+  // Adds the standard extensions. Further extensions and hooks may be added to `scripts` before Init.
   ScriptHarness();
 
   // Initialises the host once; Load and Run call it when needed.
