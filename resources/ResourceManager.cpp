@@ -4,6 +4,7 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Err.hpp>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,19 @@ bool LoadSoundBuffer(sf::SoundBuffer& buffer, const std::string& path) {
 bool OpenMusic(sf::Music& music, const std::string& path) { return music.openFromFile(path); }
 bool LoadFont(sf::Font& font, const std::string& path) { return font.loadFromFile(path); }
 
+// The graphics and audio libraries explain a failed load on their own error
+// stream; the caller gets one clear exception instead.
+class QuietLibraryErrors {
+ public:
+  QuietLibraryErrors() : saved(sf::err().rdbuf(nullptr)) {}
+  ~QuietLibraryErrors() { sf::err().rdbuf(saved); }
+  QuietLibraryErrors(const QuietLibraryErrors&) = delete;
+  QuietLibraryErrors& operator=(const QuietLibraryErrors&) = delete;
+
+ private:
+  std::streambuf* saved;
+};
+
 }  // namespace
 
 ResourceManager::ResourceManager() { LiveManagers().push_back(this); }
@@ -53,7 +67,12 @@ ResourceManager::res_ptr<T> ResourceManager::Get(Kind kind, const std::string& p
   auto it = table.find(key);
   if (it == table.end()) {
     auto resource = std::make_unique<T>();
-    if (!load(*resource, path)) throw std::runtime_error("Failed to load " + path);
+    bool loaded;
+    {
+      QuietLibraryErrors quiet;
+      loaded = load(*resource, path);
+    }
+    if (!loaded) throw std::runtime_error("Failed to load " + path);
     it = table.try_emplace(std::move(key)).first;
     it->second.deleter = &Delete<T>;
     it->second.resource = resource.release();
