@@ -1,10 +1,220 @@
-#include "script/ScriptManager.h"
+// Loading, reloading and unloading script modules.
+//
+// Every text is built in the scratch module first; only a build that succeeded is
+// moved, as bytecode, into a fresh module under the script's name, so a text with
+// errors never disturbs the module that runs.
 
-bool ScriptManager::LoadFromFile(const std::string&) { return false; }
-bool ScriptManager::LoadFromStream(const std::string&, sf::InputStream&) { return false; }
-bool ScriptManager::LoadFromMemory(const std::string&, const char*, std::size_t) { return false; }
-bool ScriptManager::IsLoaded(const std::string&) const { return false; }
-void ScriptManager::Unload(const std::string&) {}
+#include <SFML/System/InputStream.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "script/BytecodeStore.h"
+#include "script/ScriptManager.h"
+#include "script/StateSnapshot.h"
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr const char* kScratchModule = "!!ScratchSpace!!";
+
+std::string Lower(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+void RunFunction(asIScriptEngine* engine, asIScriptFunction* function) {
+  if (!function) return;
+  asIScriptContext* context = engine->RequestContext();
+  if (!context) return;
+  // A script exception ends the function; the load has succeeded all the same.
+  if (context->Prepare(function) >= 0) {
+    context->Execute();
+    context->Unprepare();
+  }
+  engine->ReturnContext(context);
+}
+
+void RemoveFunction(asIScriptModule* module, const char* name) {
+  if (asIScriptFunction* function = module->GetFunctionByName(name))
+    module->RemoveFunction(function);
+}
+
+// The script's own section carries its lower-case name, but its folder on disk is
+// spelled as the name was given: includes are looked up next to that, as the
+// builder would do on a file system that ignores case.
+struct IncludeSite {
+  const std::string* lower;
+  const std::string* name;
+};
+
+int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder,
+                      void* param) {
+  const auto* site = static_cast<const IncludeSite*>(param);
+  std::string including = from ? from : "";
+  if (including == *site->lower) including = *site->name;
+  std::string path = include ? include : "";
+  const bool relative = path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos;
+  const std::size_t slash = including.find_last_of("/\\");
+  if (relative && slash != std::string::npos) path = including.substr(0, slash + 1) + path;
+  return builder->AddSectionFromFile(path.c_str());
+}
+
+class IncludeScope {
+ public:
+  IncludeScope(CScriptBuilder& builder, IncludeSite* site) : builder(builder) {
+    builder.SetIncludeCallback(IncludeNextToFile, site);
+  }
+  ~IncludeScope() { builder.SetIncludeCallback(nullptr, nullptr); }
+  IncludeScope(const IncludeScope&) = delete;
+  IncludeScope& operator=(const IncludeScope&) = delete;
+
+ private:
+  CScriptBuilder& builder;
+};
+
+}  // namespace
+
+bool ScriptManager::LoadFromFile(const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) return false;
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (size < 0 || !file) return false;
+  std::vector<char> text(static_cast<std::size_t>(size), '\0');
+  file.read(text.data(), size);
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return LoadFromMemory(name, text.data(), text.size());
+}
+
+bool ScriptManager::LoadFromStream(const std::string& name, sf::InputStream& stream) {
+  const sf::Int64 size = stream.getSize();
+  std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (!text.empty()) stream.read(text.data(), size);
+  return LoadFromMemory(name, text.data(), text.size());
+}
+
+bool ScriptManager::LoadFromMemory(const std::string& name, const char* text,
+                                   std::size_t length) {
+  if (!engine) return false;
+  const std::string lower = Lower(name);
+  const bool reload = loadedFiles.count(lower) != 0;
+  asIScriptModule* old = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
+
+  auto snapshot = std::make_unique<StateSnapshot>(engine, preservedTypes);
+  std::list<TrackedObject> pending;
+  if (reload && old) SaveState(old, *snapshot, pending);
+  const auto fail = [&] {
+    PutBackTracked(pending);
+    return false;
+  };
+
+  // Build in the scratch module.
+  if (builder.StartNewModule(engine, kScratchModule) < 0) return fail();
+  asIScriptModule* scratch = builder.GetModule();
+  if (preBuildCallback && !preBuildCallback(scratch)) return fail();
+  {
+    IncludeSite site{&lower, &name};
+    IncludeScope includes(builder, &site);
+    // An include that cannot be read fails the build: without it the module would
+    // lose the code it brings.
+    const bool added = builder.AddSectionFromMemory(lower.c_str(), length ? text : "",
+                                                    static_cast<unsigned>(length)) >= 0;
+    if (!added || builder.BuildModule() < 0) {
+      // Objects its global initialisers made must not stay bound to hooks.
+      ForgetObjectsOf(scratch);
+      return fail();
+    }
+  }
+
+  // Move the bytecode into a fresh module under the script's name.
+  BytecodeStore bytecode;
+  scratch->SaveByteCode(&bytecode, true);
+  ForgetObjectsOf(scratch);
+  engine->DiscardModule(kScratchModule);
+  if (old) old->Discard();
+  asIScriptModule* fresh = engine->GetModule(lower.c_str(), asGM_ALWAYS_CREATE);
+  if (fresh->LoadByteCode(&bytecode) < 0) {
+    PutBackTracked(pending);
+    ForgetObjectsOf(fresh);
+    fresh->Discard();
+    return false;
+  }
+  fresh->BindAllImportedFunctions();
+  loadedFiles.emplace(lower, name);
+
+  if (reload) {
+    snapshot->Restore(fresh);
+    FollowRestoredObjects(*snapshot, pending);
+    // Copies that nothing took over die with the snapshot.
+    snapshot.reset();
+    engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+    RunFunction(engine, fresh->GetFunctionByName("OnReload"));
+  } else {
+    snapshot.reset();
+    RunFunction(engine, fresh->GetFunctionByName("OnLoad"));
+  }
+
+  // The functions may have loaded this very script again: look the module up anew.
+  if (asIScriptModule* current = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS)) {
+    RemoveFunction(current, "OnLoad");
+    RemoveFunction(current, "OnReload");
+  }
+  return true;
+}
+
+bool ScriptManager::IsLoaded(const std::string& name) const {
+  return loadedFiles.count(Lower(name)) != 0;
+}
+
+void ScriptManager::Unload(const std::string& name) {
+  if (!engine) return;
+  const std::string lower = Lower(name);
+  // Forgotten even when a failed reload left no module, so the file is not reloaded
+  // behind the back of whoever unloaded it.
+  loadedFiles.erase(lower);
+  asIScriptModule* module = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
+  if (!module) return;
+  ForgetObjectsOf(module);
+  engine->GarbageCollect(asGC_FULL_CYCLE, 2);
+}
+
 void ScriptManager::SetPreBuildCallback(PreBuildCallback callback) {
   preBuildCallback = std::move(callback);
+}
+
+void ScriptManager::ForgetObjectsOf(asIScriptModule* module) {
+  // The flag is read first: a dead object's type must not be asked for.
+  for (auto entry = trackedObjects.begin(); entry != trackedObjects.end();) {
+    const bool drop =
+        entry->weakFlag->Get() || entry->object->GetObjectType()->GetModule() == module;
+    if (drop) {
+      entry->weakFlag->Release();
+      entry = trackedObjects.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  std::vector<asIScriptObject*> released;
+  for (auto& hook : hookBindings) {
+    std::vector<HookBinding>& list = hook.second;
+    const auto end = std::remove_if(list.begin(), list.end(), [module](const HookBinding& b) {
+      return b.object->GetObjectType()->GetModule() == module;
+    });
+    for (auto binding = end; binding != list.end(); ++binding) released.push_back(binding->object);
+    list.erase(end, list.end());
+  }
+  // Released only now: a destructor that runs may change the bindings.
+  for (asIScriptObject* object : released) object->Release();
 }

@@ -1,13 +1,31 @@
 #pragma once
+// State preservers: how a reload saves and puts back values of application types
+// that scripts hold. Each reload makes a new preserver of each kind it meets.
+
 #include "script/ScriptManager.h"
 
-// Placeholder: state preservers (to be written).
+// An application type that can be copied: the saved value is a copy of the variable,
+// assigned to the new variable on restore.
 template <typename T>
 struct ScriptManager::CSimpleType : AngelScript::CUserType {
-  void Store(AngelScript::CSerializedValue*, void*) override {}
-  void Restore(AngelScript::CSerializedValue*, void*) override {}
+  void Store(AngelScript::CSerializedValue* value, void* address) override {
+    value->SetUserData(new T(*static_cast<const T*>(address)));
+  }
+  void Restore(AngelScript::CSerializedValue* value, void* address) override {
+    if (const auto* kept = static_cast<const T*>(value->GetUserData()))
+      *static_cast<T*>(address) = *kept;
+  }
+  void CleanupUserData(AngelScript::CSerializedValue* value) override {
+    delete static_cast<T*>(value->GetUserData());
+    value->SetUserData(nullptr);
+  }
 };
+
+// The script array: each element is saved as a child record, by the same rules as any
+// other value (handles, script objects and preserved types inside it included).
+// Children of a record are made only through the state walk (StoreChild), never with
+// the serializer add-on's own record constructor.
 struct ScriptManager::CArrayType : AngelScript::CUserType {
-  void Store(AngelScript::CSerializedValue*, void*) override {}
-  void Restore(AngelScript::CSerializedValue*, void*) override {}
+  void Store(AngelScript::CSerializedValue* value, void* address) override;
+  void Restore(AngelScript::CSerializedValue* value, void* address) override;
 };

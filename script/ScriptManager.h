@@ -17,6 +17,7 @@
 namespace sf {
 class InputStream;
 }
+class StateSnapshot;
 
 class ScriptManager {
  public:
@@ -86,6 +87,14 @@ class ScriptManager {
   bool RemoveBinding(const std::string& hook, AngelScript::asIScriptFunction* function,
                      AngelScript::asIScriptObject* object);
   void RebindHooks(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
+
+  // Reloading with state kept (Modules.cpp, Preservation.cpp).
+  void SaveState(AngelScript::asIScriptModule* old, StateSnapshot& snapshot,
+                 std::list<TrackedObject>& pending);
+  void FollowRestoredObjects(StateSnapshot& snapshot, std::list<TrackedObject>& pending);
+  void PutBackTracked(std::list<TrackedObject>& pending);
+  void ForgetObjectsOf(AngelScript::asIScriptModule* module);
+  void DropBindingsOf(AngelScript::asIScriptObject* object);
 
   std::list<TrackedObject> trackedObjects;
   std::vector<std::pair<std::string, Registration>> extensions;

@@ -1,0 +1,22 @@
+#pragma once
+// An in-memory byte stream: a build's compiled bytecode is written into it and read
+// back into the module that replaces the old one.
+
+#include <angelscript.h>
+
+#include <cstddef>
+#include <vector>
+
+class BytecodeStore : public AngelScript::asIBinaryStream {
+ public:
+  // Copies the next `size` bytes; fails (negative) and copies nothing when fewer are
+  // left, so a store that received nothing makes loading fail cleanly.
+  int Read(void* destination, AngelScript::asUINT size) override;
+  int Write(const void* source, AngelScript::asUINT size) override;
+
+  std::size_t Size() const { return data.size(); }
+
+ private:
+  std::vector<unsigned char> data;
+  std::size_t readPosition = 0;
+};

@@ -1,0 +1,215 @@
+// Loading, reloading and unloading scripts: names, OnLoad and OnReload, failures.
+
+#include <SFML/System/MemoryInputStream.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "script/BytecodeStore.h"
+#include "script/reload_fixture.h"
+
+using namespace AngelScript;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder made the working directory while it lives, as the game runs in
+// the folder its scripts are in.
+class WorkingFolder {
+ public:
+  WorkingFolder() : previous(fs::current_path()) {
+    path = fs::temp_directory_path() /
+           ("kestrunel-modules-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+    fs::create_directories(path);
+    fs::current_path(path);
+  }
+  ~WorkingFolder() {
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    fs::create_directories((path / name).parent_path());
+    std::ofstream(path / name, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path previous;
+  fs::path path;
+  static inline int count = 0;
+};
+
+class ModulesTest : public ReloadTest {};
+
+TEST_F(ModulesTest, FileIsBuiltAsItsLowerCaseNameAndFoundWhateverTheCase) {
+  WorkingFolder folder;
+  folder.Write("Game/Robot.as", "int n = 4;\nvoid f() { int unused = ; }\n");
+  EXPECT_FALSE(h.scripts.LoadFromFile("Game/Robot.as"));
+  // Compiler messages name the section after the lower-case script name.
+  EXPECT_NE(h.Err().find("Angelscript error (game/robot.as:2:"), std::string::npos) << h.Err();
+  EXPECT_FALSE(h.scripts.IsLoaded("Game/Robot.as")) << "a failed first load is not loaded";
+
+  folder.Write("Game/Robot.as", "int n = 4;\n");
+  ASSERT_TRUE(h.scripts.LoadFromFile("Game/Robot.as"));
+  ASSERT_NE(h.Engine()->GetModule("game/robot.as", asGM_ONLY_IF_EXISTS), nullptr);
+  EXPECT_EQ(h.Engine()->GetModule("Game/Robot.as", asGM_ONLY_IF_EXISTS), nullptr);
+  EXPECT_TRUE(h.scripts.IsLoaded("GAME/ROBOT.AS"));
+  EXPECT_TRUE(h.scripts.IsLoaded("game/robot.as"));
+  EXPECT_FALSE(h.scripts.IsLoaded("Game\\Robot.as")) << "separators are not normalised";
+}
+
+TEST_F(ModulesTest, FileReadingDropsNulBytesAndFailsQuietlyOnMissingFiles) {
+  WorkingFolder folder;
+  folder.Write("nul.as", std::string("int n\0 = 4\0\0;\0", 15));
+  ASSERT_TRUE(h.scripts.LoadFromFile("nul.as"));
+  EXPECT_EQ(Get<int>("n", "nul.as"), 4);
+
+  h.ClearOutput();
+  EXPECT_FALSE(h.scripts.LoadFromFile("missing.as"));
+  EXPECT_FALSE(h.scripts.LoadFromFile("."));
+  EXPECT_EQ(h.Out() + h.Err(), "");
+}
+
+TEST_F(ModulesTest, IncludeIsFoundNextToTheFileAsItsNameIsSpelled) {
+  WorkingFolder folder;
+  folder.Write("Game/Util.as", "int Three() { return 3; }\n");
+  folder.Write("Game/Main.as", "#include \"Util.as\"\nint n = Three();\n");
+  ASSERT_TRUE(h.scripts.LoadFromFile("Game/Main.as")) << h.Err();
+  EXPECT_EQ(Get<int>("n", "game/main.as"), 3);
+}
+
+TEST_F(ModulesTest, StreamTextIsLoaded) {
+  const std::string text = "int n = 6;";
+  sf::MemoryInputStream stream;
+  stream.open(text.data(), text.size());
+  ASSERT_TRUE(h.scripts.LoadFromStream("Level/Embedded.as", stream));
+  EXPECT_TRUE(h.scripts.IsLoaded("level/embedded.as"));
+  EXPECT_EQ(Get<int>("n", "level/embedded.as"), 6);
+}
+
+TEST_F(ModulesTest, OnLoadRunsFirstAndOnReloadAfterAndBothAreRemoved) {
+  const std::string text =
+      "int loads; int reloads;\n"
+      "void OnLoad() { loads++; }\n"
+      "void OnReload() { reloads++; }\n";
+  ASSERT_TRUE(Load(text));
+  EXPECT_EQ(Get<int>("loads"), 1);
+  EXPECT_EQ(Get<int>("reloads"), 0);
+  EXPECT_EQ(Module()->GetFunctionByName("OnLoad"), nullptr);
+  EXPECT_EQ(Module()->GetFunctionByName("OnReload"), nullptr);
+
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(Load(text));
+    EXPECT_EQ(Get<int>("loads"), 1) << "OnLoad does not run on a reload";
+    EXPECT_EQ(Get<int>("reloads"), round);
+    EXPECT_EQ(Module()->GetFunctionByName("OnLoad"), nullptr);
+    EXPECT_EQ(Module()->GetFunctionByName("OnReload"), nullptr);
+  }
+}
+
+TEST_F(ModulesTest, ScriptExceptionInOnLoadStillLoads) {
+  ASSERT_TRUE(Load("int n = 1; void OnLoad() { n = 2; int[] a; a[3] = 1; n = 3; }"));
+  EXPECT_EQ(Get<int>("n"), 2);
+  EXPECT_TRUE(h.scripts.IsLoaded("test.as"));
+}
+
+TEST_F(ModulesTest, CompileErrorOnReloadKeepsTheRunningModuleAndItsState) {
+  ASSERT_TRUE(Load("int n = 1; void bump() { n += 10; }"));
+  ASSERT_TRUE(Call("bump"));
+  asIScriptModule* running = Module();
+  h.ClearOutput();
+
+  EXPECT_FALSE(Load("int n = 1; void bump() { n += 100 }"));
+  EXPECT_NE(h.Err().find("Angelscript error (test.as:1:"), std::string::npos) << h.Err();
+  EXPECT_EQ(Module(), running);
+  ASSERT_TRUE(Call("bump")) << "the old code keeps running";
+  EXPECT_EQ(Get<int>("n"), 21);
+
+  ASSERT_TRUE(Load("int n = 1; void bump() { n += 100; }"));
+  ASSERT_TRUE(Call("bump"));
+  EXPECT_EQ(Get<int>("n"), 121) << "the fixed text reloads with the state kept";
+}
+
+TEST_F(ModulesTest, EmptyTextFailsCleanly) {
+  EXPECT_FALSE(h.scripts.LoadFromMemory("empty.as", nullptr, 0));
+  EXPECT_FALSE(Load("", "empty.as"));
+  EXPECT_FALSE(Load("// nothing here\n", "empty.as"));
+  EXPECT_FALSE(h.scripts.IsLoaded("empty.as"));
+
+  // A loaded script whose new text is empty keeps running.
+  ASSERT_TRUE(Load("int n = 5;"));
+  EXPECT_FALSE(Load(""));
+  EXPECT_EQ(Get<int>("n"), 5);
+}
+
+TEST_F(ModulesTest, BytecodeStoreNeverReadsPastWhatWasWritten) {
+  BytecodeStore store;
+  char byte = 'x';
+  EXPECT_LT(store.Read(&byte, 1), 0);
+  EXPECT_EQ(store.Write("ab", 2), 2);
+  char two[2] = {};
+  EXPECT_LT(store.Read(two, 3), 0);
+  EXPECT_EQ(two[0], '\0') << "a failed read copies nothing";
+  EXPECT_EQ(store.Read(two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "ab");
+  EXPECT_LT(store.Read(&byte, 1), 0);
+
+  BytecodeStore empty;
+  asIScriptModule* module = h.Engine()->GetModule("from-empty", asGM_ALWAYS_CREATE);
+  EXPECT_LT(module->LoadByteCode(&empty), 0);
+  module->Discard();
+}
+
+TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
+  std::string seen;
+  h.scripts.SetPreBuildCallback([&seen](asIScriptModule* module) {
+    seen = module->GetName();
+    module->AddScriptSection("shared", "shared abstract class Base { int Value() { return 1; } }");
+    return true;
+  });
+  const std::string text =
+      "class Child : Base { int Value() override { return 7; } }\n"
+      "int n; void check() { Base@ b = Child(); n = b.Value(); }\n";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Load(text)) << h.Err();
+    ASSERT_TRUE(Call("check"));
+    EXPECT_EQ(Get<int>("n"), 7);
+  }
+  EXPECT_EQ(seen, "!!ScratchSpace!!");
+
+  h.scripts.SetPreBuildCallback([](asIScriptModule*) { return false; });
+  asIScriptModule* running = Module();
+  EXPECT_FALSE(Load(text));
+  EXPECT_EQ(Module(), running);
+
+  h.scripts.SetPreBuildCallback({});
+  EXPECT_FALSE(Load(text)) << "without the callback Base is unknown";
+  EXPECT_TRUE(Load("int n = 3;"));
+}
+
+TEST_F(ModulesTest, ImportsNameTheOtherModuleInLowerCase) {
+  ASSERT_TRUE(Load("int Three() { return 3; }", "Lib/Numbers.as"));
+  ASSERT_TRUE(Load("import int Three() from \"lib/numbers.as\";\n"
+                   "int n; void check() { n = Three(); }",
+                   "User.as"));
+  ASSERT_TRUE(Call("check", "User.as"));
+  EXPECT_EQ(Get<int>("n", "User.as"), 3);
+}
+
+TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
+  h.scripts.Unload("never.as");  // nothing to do
+
+  const std::string text = "int loads; int reloads; void OnLoad() { loads++; } "
+                           "void OnReload() { reloads++; }";
+  ASSERT_TRUE(Load(text, "Twice.as"));
+  h.scripts.Unload("TWICE.AS");
+  EXPECT_FALSE(h.scripts.IsLoaded("twice.as"));
+  ASSERT_TRUE(Load(text, "Twice.as"));
+  EXPECT_EQ(Get<int>("loads", "twice.as"), 1);
+  EXPECT_EQ(Get<int>("reloads", "twice.as"), 0);
+}
+
+}  // namespace
