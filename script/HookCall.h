@@ -25,8 +25,7 @@ void SetArg(AngelScript::asIScriptContext* context, AngelScript::asUINT index, c
     context->SetArgObject(index, const_cast<T*>(&value));
   } else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
     // A handle of a type without reference counting, such as the render target.
-    context->SetArgObject(index,
-                          const_cast<void*>(static_cast<const void*>(value)));
+    context->SetArgObject(index, const_cast<void*>(static_cast<const void*>(value)));
   } else {
     static_assert(Unsupported<T>::value, "no rule for passing this type to a hook");
   }

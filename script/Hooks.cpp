@@ -51,8 +51,8 @@ asIScriptFunction* NamedMethod(asIScriptContext* context, asIScriptObject* objec
   for (asUINT i = 0; i < type->GetMethodCount(); ++i)
     if (method == type->GetMethodByIndex(i, true)->GetName()) ++count;
   const std::string where = "' in class '" + std::string(type->GetName()) + "'";
-  context->SetException(((count == 0 ? "No method '" : "More than one method '") + method + where)
-                            .c_str());
+  context->SetException(
+      ((count == 0 ? "No method '" : "More than one method '") + method + where).c_str());
   return nullptr;
 }
 
@@ -167,9 +167,9 @@ bool ScriptManager::RemoveBinding(const std::string& hook, asIScriptFunction* fu
 void ScriptManager::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
   for (auto& entry : hookBindings) {
     std::vector<HookBinding>& list = entry.second;
-    const auto first =
-        std::find_if(list.begin(), list.end(),
-                     [old](const HookBinding& binding) { return binding.object == old; });
+    const auto first = std::find_if(list.begin(), list.end(), [old](const HookBinding& binding) {
+      return binding.object == old;
+    });
     if (first == list.end()) continue;
     if (first->function) {
       // Copied: the engine reuses the buffer it returns declarations in.

@@ -17,6 +17,5 @@ void TranslateException(asIScriptContext* context, void*) {
 }  // namespace
 
 void InstallNativeExceptionTranslation(asIScriptEngine* engine) {
-  engine->SetTranslateAppExceptionCallback(asFUNCTION(TranslateException), nullptr,
-                                           asCALL_CDECL);
+  engine->SetTranslateAppExceptionCallback(asFUNCTION(TranslateException), nullptr, asCALL_CDECL);
 }

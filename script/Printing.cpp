@@ -169,8 +169,7 @@ void RegisterPrinting(asIScriptEngine* engine) {
   engine->RegisterGlobalFunction("void print(const ?&in)", asFUNCTION(PrintAny), asCALL_CDECL);
   engine->RegisterGlobalFunction("void println()", asFUNCTION(PrintLine), asCALL_CDECL);
   engine->RegisterGlobalFunction("void println(int)", asFUNCTION(PrintLineInt), asCALL_CDECL);
-  engine->RegisterGlobalFunction("void println(float)", asFUNCTION(PrintLineFloat),
-                                 asCALL_CDECL);
+  engine->RegisterGlobalFunction("void println(float)", asFUNCTION(PrintLineFloat), asCALL_CDECL);
   engine->RegisterGlobalFunction("void println(string&in)", asFUNCTION(PrintLineString),
                                  asCALL_CDECL);
   engine->RegisterGlobalFunction("void println(const ?&in)", asFUNCTION(PrintLineAny),

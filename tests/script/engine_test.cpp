@@ -46,7 +46,8 @@ TEST(ScriptEngineMessages, CompilerErrorsNameTheSection) {
 TEST(ScriptEngineInit, EngineIsSetOnlyAfterEveryExtensionRan) {
   OutputCapture capture;
   ScriptManager scripts;
-  std::vector<std::pair<asIScriptEngine*, asIScriptEngine*>> seen;  // (argument, GetEngine) per registration
+  std::vector<std::pair<asIScriptEngine*, asIScriptEngine*>>
+      seen;  // (argument, GetEngine) per registration
   scripts.AddExtension("A", [&](asIScriptEngine* e) { seen.emplace_back(e, scripts.GetEngine()); });
   scripts.AddExtension("B", [&](asIScriptEngine* e) { seen.emplace_back(e, scripts.GetEngine()); });
   EXPECT_EQ(scripts.GetEngine(), nullptr);
@@ -63,9 +64,10 @@ TEST(ScriptEngineInit, EngineIsSetOnlyAfterEveryExtensionRan) {
 
 TEST(ScriptEngineInit, RecursionWithoutEndRaisesStackOverflow) {
   ScriptHarness h;
-  ASSERT_TRUE(h.Load("int depth;\n"
-                     "void f() { depth++; f(); }\n"
-                     "void main() { f(); }\n"));
+  ASSERT_TRUE(
+      h.Load("int depth;\n"
+             "void f() { depth++; f(); }\n"
+             "void main() { f(); }\n"));
   EXPECT_FALSE(h.Run("void main()"));
   EXPECT_EQ(h.exception, "Stack overflow");
   EXPECT_GT(*h.Global<int>("depth"), 1000);
@@ -74,8 +76,10 @@ TEST(ScriptEngineInit, RecursionWithoutEndRaisesStackOverflow) {
 TEST(ScriptEngineInit, NativeExceptionBecomesScriptExceptionWithItsMessage) {
   ScriptHarness h;
   h.scripts.AddExtension("Thrower", [](asIScriptEngine* e) {
-    e->RegisterGlobalFunction("void Fail()", asFUNCTIONPR([] { throw std::runtime_error("Failed to load x.png"); }, (), void),
-                              asCALL_CDECL);
+    e->RegisterGlobalFunction(
+        "void Fail()",
+        asFUNCTIONPR([] { throw std::runtime_error("Failed to load x.png"); }, (), void),
+        asCALL_CDECL);
   });
   ASSERT_TRUE(h.Load("int after;\nvoid main() { Fail(); after = 1; }\n"));
   EXPECT_FALSE(h.Run("void main()"));

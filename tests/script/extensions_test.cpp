@@ -22,9 +22,10 @@ TEST(ScriptExtensions, RunInOrderWithDuplicatesAndHooksLast) {
   scripts.AddExtension("Other", [&](asIScriptEngine*) { ran.push_back("third"); });
   scripts.Init();
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
-  EXPECT_EQ(capture.Out(),
-            "Registering String...\nRegistering Same...\nRegistering Same...\nRegistering Other...\n"
-            "Registering ScriptHooks...\n");
+  EXPECT_EQ(
+      capture.Out(),
+      "Registering String...\nRegistering Same...\nRegistering Same...\nRegistering Other...\n"
+      "Registering ScriptHooks...\n");
   EXPECT_EQ(capture.Err(), "");
 }
 

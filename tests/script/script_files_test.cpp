@@ -68,12 +68,14 @@ bool ExpectedPattern(const std::string& text, std::regex* pattern, std::string* 
 }
 
 void CallHookFromScript(const std::string& hook) {
-  auto* scripts = static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
+  auto* scripts =
+      static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
   scripts->CallHook(hook);
 }
 
 void CallHookWithStrings(const std::string& hook, const std::string& a, const std::string& b) {
-  auto* scripts = static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
+  auto* scripts =
+      static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
   scripts->CallHook(hook, a, b);
 }
 

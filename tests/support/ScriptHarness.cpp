@@ -101,8 +101,16 @@ void* ScriptHarness::GlobalAddress(const std::string& name, const std::string& m
 
 asIScriptObject* ScriptHarness::GlobalObject(const std::string& name,
                                              const std::string& module) const {
-  auto** handle = Global<asIScriptObject*>(name, module);
-  return handle ? *handle : nullptr;
+  asIScriptModule* mod = Module(module);
+  if (!mod) return nullptr;
+  const int index = mod->GetGlobalVarIndexByName(name.c_str());
+  if (index < 0) return nullptr;
+  int typeId = 0;
+  mod->GetGlobalVar(index, nullptr, nullptr, &typeId);
+  void* address = mod->GetAddressOfGlobalVar(index);
+  // A handle variable holds the object's address; an object variable is the object.
+  if (typeId & asTYPEID_OBJHANDLE) return *static_cast<asIScriptObject**>(address);
+  return static_cast<asIScriptObject*>(address);
 }
 
 int ScriptHarness::RefCount(asIScriptObject* object) {

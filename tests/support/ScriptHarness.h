@@ -42,7 +42,8 @@ void AddStandardExtensions(ScriptManager& scripts);
 
 class ScriptHarness {
  public:
-  // Adds the standard extensions. Further extensions and hooks may be added to `scripts` before Init.
+  // Adds the standard extensions. Further extensions and hooks may be added to `scripts` before
+  // Init.
   ScriptHarness();
 
   // Initialises the host once; Load and Run call it when needed.
@@ -64,7 +65,7 @@ class ScriptHarness {
   T* Global(const std::string& name, const std::string& module = "") const {
     return static_cast<T*>(GlobalAddress(name, module));
   }
-  // The object a global handle refers to, or null.
+  // The object of a global object or handle variable, or null.
   AngelScript::asIScriptObject* GlobalObject(const std::string& name,
                                              const std::string& module = "") const;
 
