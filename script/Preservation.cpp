@@ -1,6 +1,8 @@
 // Preserved types, followed objects, and the save and follow steps of a reload.
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "script/ScriptManager.h"
@@ -76,6 +78,7 @@ void ScriptManager::FollowRestoredObjects(StateSnapshot& snapshot,
     entry.object->Release();
     entry.weakFlag->Release();
   }
+  DropDuplicateBindings();
 }
 
 void ScriptManager::PutBackTracked(std::list<TrackedObject>& pending) {
@@ -97,4 +100,31 @@ void ScriptManager::DropBindingsOf(asIScriptObject* object) {
   }
   // Released only now: a destructor that runs may change the bindings.
   for (int i = 0; i < references; ++i) object->Release();
+}
+
+void ScriptManager::DropDuplicateBindings() {
+  // A copy may be an object that the new module's initialisers bound already (a
+  // global held by value whose constructor binds it): the binding moved onto it from
+  // the old object is then the same pair twice, and would call the method twice.
+  struct PairHash {
+    std::size_t operator()(const HookBinding& b) const {
+      return std::hash<const void*>()(b.function) ^ (std::hash<const void*>()(b.object) << 1);
+    }
+  };
+  std::vector<asIScriptObject*> released;
+  std::unordered_set<HookBinding, PairHash> seen;
+  for (auto& hook : hookBindings) {
+    std::vector<HookBinding>& list = hook.second;
+    if (list.size() < 2) continue;
+    seen.clear();
+    std::size_t kept = 0;
+    for (const HookBinding& binding : list) {
+      if (seen.insert(binding).second)
+        list[kept++] = binding;
+      else
+        released.push_back(binding.object);
+    }
+    list.resize(kept);
+  }
+  for (asIScriptObject* object : released) object->Release();
 }

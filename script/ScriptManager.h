@@ -79,6 +79,9 @@ class ScriptManager {
 
  private:
   void RunExtensions(Engine* newEngine);
+  static AngelScript::asIScriptContext* RequestPooledContext(Engine* engine, void* host);
+  static void ReturnPooledContext(Engine* engine, AngelScript::asIScriptContext* context,
+                                  void* host);
   void RegisterHooksApi(Engine* newEngine);
   void ScriptHookAdd(const std::string& hook, const std::string& method);
   void ScriptHookRemove(const std::string& hook, const std::string& method);
@@ -95,6 +98,7 @@ class ScriptManager {
   void PutBackTracked(std::list<TrackedObject>& pending);
   void ForgetObjectsOf(AngelScript::asIScriptModule* module);
   void DropBindingsOf(AngelScript::asIScriptObject* object);
+  void DropDuplicateBindings();
 
   std::list<TrackedObject> trackedObjects;
   std::vector<std::pair<std::string, Registration>> extensions;
@@ -103,8 +107,10 @@ class ScriptManager {
   std::unordered_map<std::string, std::string> hookDeclarations;
   std::unordered_map<std::string, std::vector<HookBinding>> hookBindings;
   PreBuildCallback preBuildCallback;
-  Engine* engine = nullptr;  // created by Init, never released by the host
+  Engine* engine = nullptr;  // created by Init, shut down by the destructor
   AngelScript::CScriptBuilder builder;
+  // Unprepared contexts that RequestContext hands out again (Engine.cpp).
+  std::vector<AngelScript::asIScriptContext*> contextPool;
 };
 
 #include "script/HookCall.h"

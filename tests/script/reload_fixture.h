@@ -21,7 +21,10 @@ class ReloadTest : public ::testing::Test {
   }
 
   // After the constructors, which may add extensions.
-  void SetUp() override { h.Init(); }
+  void SetUp() override {
+    h.Init();
+    h.ClearOutput();
+  }
 
   // Loads (or reloads) the text as the script `name` through the host.
   bool Load(const std::string& text, const std::string& name = "test.as") {
