@@ -27,7 +27,12 @@ ScriptManager::~ScriptManager() {
     for (const HookBinding& binding : entry.second) binding.object->Release();
   for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
   trackedObjects.clear();
-  if (engine) engine->ShutDownAndRelease();
+  if (!engine) return;
+  // Contexts hold the engine; script destructors run by the shutdown get fresh ones.
+  engine->SetContextCallbacks(nullptr, nullptr, nullptr);
+  for (asIScriptContext* context : contextPool) context->Release();
+  contextPool.clear();
+  engine->ShutDownAndRelease();
 }
 
 void ScriptManager::Init() {
@@ -39,6 +44,9 @@ void ScriptManager::Init() {
   created->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
   created->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
   InstallNativeExceptionTranslation(created);
+  // Without these the library's RequestContext creates and destroys a context on
+  // every call, which would cost a hook call more than running its methods.
+  created->SetContextCallbacks(RequestPooledContext, ReturnPooledContext, this);
 
   try {
     RunExtensions(created);
@@ -48,6 +56,26 @@ void ScriptManager::Init() {
   }
   // Only now: registrations use the engine they are given, never GetEngine.
   engine = created;
+}
+
+asIScriptContext* ScriptManager::RequestPooledContext(Engine* engine, void* host) {
+  std::vector<asIScriptContext*>& pool = static_cast<ScriptManager*>(host)->contextPool;
+  if (pool.empty()) return engine->CreateContext();
+  asIScriptContext* context = pool.back();
+  pool.pop_back();
+  return context;
+}
+
+void ScriptManager::ReturnPooledContext(Engine*, asIScriptContext* context, void* host) {
+  if (!context) return;
+  const asEContextState state = context->GetState();
+  // One still running was handed back by mistake; it cannot be reused.
+  if (state == asEXECUTION_ACTIVE || state == asEXECUTION_SUSPENDED) {
+    context->Release();
+    return;
+  }
+  if (state != asEXECUTION_UNINITIALIZED) context->Unprepare();
+  static_cast<ScriptManager*>(host)->contextPool.push_back(context);
 }
 
 void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*) {

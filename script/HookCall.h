@@ -1,6 +1,8 @@
 #pragma once
 // Calling hooks with typed arguments; included at the end of ScriptManager.h.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -35,17 +37,32 @@ void SetArg(AngelScript::asIScriptContext* context, AngelScript::asUINT index, c
 
 template <typename... Args>
 void ScriptManager::CallHook(const std::string& name, const Args&... args) {
-  if (hookDeclarations.find(name) == hookDeclarations.end()) return;
+  // Only declared hooks ever get bindings, and declarations stay: one look-up does.
   const auto found = hookBindings.find(name);
   if (found == hookBindings.end()) return;
 
-  AngelScript::asIScriptContext* context = engine->RequestContext();
-  // Bound methods may add or remove bindings; this call keeps to the list it started with.
-  const std::vector<HookBinding> bindings = found->second;
-  // A method may remove its object's last binding; the object lives until the call ends.
-  for (const HookBinding& binding : bindings) binding.object->AddRef();
+  // Bound methods may add or remove bindings; this call keeps to the list it started
+  // with. The copy stays on the stack for the usual handful of bindings.
+  constexpr std::size_t kInlineCount = 8;
+  const std::vector<HookBinding>& list = found->second;
+  const std::size_t count = list.size();
+  HookBinding inlineCopy[kInlineCount];
+  std::vector<HookBinding> heapCopy;
+  HookBinding* bindings = inlineCopy;
+  if (count > kInlineCount) {
+    heapCopy = list;
+    bindings = heapCopy.data();
+  } else {
+    std::copy(list.begin(), list.end(), inlineCopy);
+  }
+  // A method may take away the last binding of an object whose turn is still to come
+  // in the copy; those objects are held until the call ends. The first needs no hold:
+  // the context holds the object whose method runs.
+  for (std::size_t i = 1; i < count; ++i) bindings[i].object->AddRef();
 
-  for (const HookBinding& binding : bindings) {
+  AngelScript::asIScriptContext* context = engine->RequestContext();
+  for (std::size_t i = 0; i < count; ++i) {
+    const HookBinding& binding = bindings[i];
     // A binding whose method the reloaded class lacks is never called.
     if (!binding.function || context->Prepare(binding.function) < 0) continue;
     if (context->SetObject(binding.object) < 0) {
@@ -57,8 +74,8 @@ void ScriptManager::CallHook(const std::string& name, const Args&... args) {
     context->Execute();
     context->Unprepare();
   }
-
-  for (const HookBinding& binding : bindings)
-    if (binding.object->Release() <= 0) UntrackObject(binding.object);
   engine->ReturnContext(context);
+
+  for (std::size_t i = 1; i < count; ++i)
+    if (bindings[i].object->Release() <= 0) UntrackObject(bindings[i].object);
 }
