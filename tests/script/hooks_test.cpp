@@ -20,17 +20,19 @@ void AddStandIns(ScriptHarness& h) {
 
 // Loads a script whose global `obj` of class A binds `method` to `hook` in Bind().
 void LoadBinder(ScriptHarness& h, const std::string& hook, const std::string& method,
-                const std::string& body) {
+                const std::string& body, const std::string& name = "test.as") {
   ASSERT_TRUE(h.Load("class A {\n" + body + "\n void Bind() { Hooks::Add('" + hook + "', '" +
-                     method + "'); }\n}\nA obj;\nvoid Bind() { obj.Bind(); }\n"))
+                         method + "'); }\n}\nA obj;\nvoid Bind() { obj.Bind(); }\n",
+                     name))
       << h.Err();
 }
 
 class ScriptHooks : public ::testing::Test {
  protected:
   void SetUp() override { AddStandIns(h); }
-  void LoadBinder(const std::string& hook, const std::string& method, const std::string& body) {
-    ::LoadBinder(h, hook, method, body);
+  void LoadBinder(const std::string& hook, const std::string& method, const std::string& body,
+                  const std::string& name = "test.as") {
+    ::LoadBinder(h, hook, method, body, name);
   }
   ScriptHarness h;
 };
@@ -58,8 +60,9 @@ TEST_F(ScriptHooks, MethodsBindOnlyWithTheHooksDeclaration) {
       // The first "oid" is inside "void": the text becomes "vf oid()".
       {"OnLevelEnd", "oid", "void oid() {}", false},
   };
+  int script = 0;
   for (const DeclarationCase& c : cases) {
-    LoadBinder(c.hook, c.name, c.method);
+    LoadBinder(c.hook, c.name, c.method, "case" + std::to_string(++script) + ".as");
     asIScriptObject* obj = h.GlobalObject("obj");
     ASSERT_NE(obj, nullptr);
     const int before = ScriptHarness::RefCount(obj);

@@ -50,12 +50,13 @@ TEST_F(ScriptPrintingInvalid, RaisesAndPrintsNothing) {
       "print(InvalidText());",  // a temporary: through the any-value overload
       "Bad b; println(b);",     // text from ToString
   };
+  int script = 0;
   for (const char* call : calls) {
     const std::string text =
         std::string("class Bad { string ToString() const { return InvalidText(); } }\n") +
         "void main() { print('before '); " + call + " print('never'); }\n" +
         "void after() { print('after'); }\n";
-    ASSERT_TRUE(h.Load(text)) << h.Err();
+    ASSERT_TRUE(h.Load(text, "case" + std::to_string(++script) + ".as")) << h.Err();
     h.ClearOutput();
     EXPECT_FALSE(h.Run("void main()")) << call;
     EXPECT_EQ(h.exception, "print: the string is not valid UTF-8") << call;

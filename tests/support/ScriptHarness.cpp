@@ -57,12 +57,7 @@ void ScriptHarness::Init() {
 bool ScriptHarness::Load(const std::string& text, const std::string& name) {
   Init();
   lastModule = Lower(name);
-  CScriptBuilder builder;
-  if (builder.StartNewModule(Engine(), lastModule.c_str()) < 0) return false;
-  if (builder.AddSectionFromMemory(lastModule.c_str(), text.data(),
-                                   static_cast<unsigned>(text.size())) < 0)
-    return false;
-  return builder.BuildModule() >= 0;
+  return scripts.LoadFromMemory(name, text.data(), text.size());
 }
 
 asIScriptModule* ScriptHarness::Module(const std::string& name) const {

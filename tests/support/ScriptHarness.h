@@ -48,7 +48,8 @@ class ScriptHarness {
 
   // Initialises the host once; Load and Run call it when needed.
   void Init();
-  // Builds the text as the script `name`; false when it does not compile.
+  // Loads the text as the script `name` through the host (LoadFromMemory): the first
+  // load of a name runs its "OnLoad", a later one is a reload that keeps its state.
   bool Load(const std::string& text, const std::string& name = "test.as");
   // The module of a loaded script (by default the last one loaded).
   AngelScript::asIScriptModule* Module(const std::string& name = "") const;
