@@ -195,3 +195,35 @@ TEST_F(ScriptHooks, ObjectRemovingItsLastBindingLivesUntilTheCallEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moving bindings to a restored copy takes the first binding of the object in each
+// hook; a second method of the same object on the same hook stays with the old one.
+TEST_F(ScriptHooks, AfterAReloadOnlyTheFirstBindingOfAnObjectFollowsIt) {
+  const std::string v1 =
+      "class A { int n = 0;\n"
+      "  A() { Hooks::Add('OnLevelEnd', 'First'); Hooks::Add('OnLevelEnd', 'Second'); }\n"
+      "  void First() { n++; println('v1 first ' + n); }\n"
+      "  void Second() { println('v1 second ' + n); } }\n"
+      "void OnLoad() { A(); }\n";
+  std::string v2 = v1;
+  for (std::size_t at; (at = v2.find("'v1 ")) != std::string::npos;) v2.replace(at, 4, "'v2 ");
+
+  ASSERT_TRUE(h.Load(v1)) << h.Err();
+  h.scripts.CallHook("OnLevelEnd");
+  ASSERT_TRUE(h.Load(v2)) << h.Err();
+  h.ClearOutput();
+  h.scripts.CallHook("OnLevelEnd");
+  EXPECT_EQ(h.Out(), "v2 first 2\nv1 second 1\n");
+
+  // The copy is followed with its own callback: the next reload moves it again.
+  std::string v3 = v2;
+  for (std::size_t at; (at = v3.find("'v2 ")) != std::string::npos;) v3.replace(at, 4, "'v3 ");
+  ASSERT_TRUE(h.Load(v3)) << h.Err();
+  h.ClearOutput();
+  h.scripts.CallHook("OnLevelEnd");
+  EXPECT_EQ(h.Out(), "v3 first 3\nv1 second 1\n");
+}
+
+}  // namespace
