@@ -49,6 +49,8 @@ void main() {
   l.Try("add");
   l.Try("remove missing method");
   l.Try("remove unbound method");
+  Listener other;
+  other.Try("remove when none bound");  // the hook has bindings, none of this object
   CallHook("OnLevelEnd");
 }
 /* expect:
@@ -65,5 +67,6 @@ remove from a function: Hooks::Remove must be called from a method of a script o
 add: ok
 remove missing method: ok
 remove unbound method: ok
+remove when none bound: No such hook registered
 OnEnd
 */
