@@ -144,7 +144,11 @@ void* StateSnapshot::Materialize(Node& node) {
     }
     case Node::Kind::kScript: {
       asITypeInfo* type = NewType(*node.typeName);
-      if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+      // An interface (a script type of no size) or an abstract class has no objects;
+      // the engine must not be asked to make one.
+      if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) ||
+          (type->GetFlags() & asOBJ_ABSTRACT) || type->GetSize() == 0)
+        return nullptr;
       // Its constructor is not run: the saved members are its state.
       void* object = engine->CreateUninitializedScriptObject(type);
       if (!object) return nullptr;

@@ -179,9 +179,13 @@ class AppTypesTest : public ReloadTest {
     h.scripts.AddPreservedType("Copyable", [this] { return new CountingPreserver(&first); });
     // The second factory for one name replaces the first.
     h.scripts.AddPreservedType("Copyable", [this] { return new CountingPreserver(&second); });
+    // A value type elsewhere may share a reference type's plain name; its preserver
+    // must never be handed a test::Thing.
+    h.scripts.AddPreservedType("Thing", [this] { return new CountingPreserver(&thingStores); });
   }
   int first = 0;
   int second = 0;
+  int thingStores = 0;
 };
 
 TEST_F(AppTypesTest, EachKindIsCopiedItsWayOrReportedAsLost) {
@@ -201,6 +205,7 @@ TEST_F(AppTypesTest, EachKindIsCopiedItsWayOrReportedAsLost) {
   EXPECT_EQ(h.Err(), "Angelscript error;\n>  Cannot restore type 'Opaque'\n");
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 3) << "c and the two elements of list";
+  EXPECT_EQ(thingStores, 0);
 }
 
 }  // namespace

@@ -83,6 +83,26 @@ const Edit kEdits[] = {
      "string result;\n"
      "void check() { result = '' + a[0] + b[0].x + (c[0] is a) + (c[1] is a); }",
      "19truetrue"},
+    {"ClassBecomesInterface",
+     "class Foo { int x; } Foo@ f = Foo(); int kept; void step() { f.x = 2; kept = 5; }",
+     "interface Foo { int Get(); } Foo@ f; int kept; string result;\n"
+     "void check() { result = '' + (f is null) + kept; }",
+     "true5"},
+    {"ClassBecomesAbstract",
+     "class Foo { int x; } Foo@ f = Foo(); void step() { f.x = 2; }",
+     "abstract class Foo { int x; } class Bar : Foo {} Foo@ f; string result;\n"
+     "void check() { result = '' + (f is null); }",
+     "true"},
+    {"EnumAndClassSwapNames",
+     "enum E { A, B } E e = A; class C { int x; } C c; void step() { e = B; c.x = 1; }",
+     "class E { int v; } E e; enum C { X, Y } C c = Y; string result;\n"
+     "void check() { result = '' + e.v + int(c); }",
+     "01"},
+    {"FunctionSignatureChanged",
+     "funcdef int F(); int one() { return 1; } F@ fn; void step() { @fn = one; }",
+     "funcdef int F(int); int one(int x) { return x; } F@ fn; string result;\n"
+     "void check() { result = '' + (fn is null); }",
+     "true"},
     {"LongHandleChain",
      "class N { N@ next; int v; } N@ head;\n"
      "void step() { for (int i = 0; i < 10000; i++) { N n; n.v = i; @n.next = head; @head = n; } }",
