@@ -24,7 +24,7 @@ TEST(ScriptEngineMessages, WritesTypeLocationAndText) {
       {asMSGTYPE_INFORMATION, "a.as", 1, 2, "Angelscript info (a.as:1:2);\n>  boom\n"},
       {asMSGTYPE_ERROR, nullptr, 3, 4, "Angelscript error;\n>  boom\n"},
       {asMSGTYPE_ERROR, "", 3, 4, "Angelscript error;\n>  boom\n"},
-      {static_cast<asEMsgType>(7), "", 0, 0, "Angelscript ;\n>  boom\n"},
+      {static_cast<asEMsgType>(3), "", 0, 0, "Angelscript ;\n>  boom\n"},
   };
   for (const MessageCase& c : cases) {
     OutputCapture capture;
