@@ -54,8 +54,10 @@ class Game:
         raise AssertionError(f"timed out waiting for {what}:\n{self.stdout()}\n{self.stderr()}")
 
     def window(self, timeout=30):
+        # Without a window manager no process id is attached to windows, so the
+        # title is what finds it; end-to-end tests hold a lock so only one game runs.
         def find():
-            r = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name",
+            r = subprocess.run(["xdotool", "search", "--name",
                                 "^" + re.escape(TITLE) + "$"], capture_output=True, text=True)
             ids = r.stdout.split()
             return int(ids[0]) if ids else None
@@ -69,7 +71,7 @@ class Game:
         ev = protocol.event.ClientMessage(window=win, client_type=protocols,
                                           data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         win.send_event(ev, event_mask=X.NoEventMask)
-        d.flush()
+        d.sync()  # a round trip: the server has taken the request before we hang up
         d.close()
 
     def wait_exit(self, timeout=30):
@@ -77,7 +79,7 @@ class Game:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-            raise AssertionError("game did not exit:\n" + self.stdout() + self.stderr())
+            raise AssertionError(f"game in {self.dir} did not exit:\n" + self.stdout() + self.stderr())
 
     def cleanup(self):
         if self.proc.poll() is None:
