@@ -14,10 +14,13 @@
 #include "app/watch/FileWatcher.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
+#include "resources/ResourcesApi.h"
 #include "script/BindingTable.h"
 #include "script/Preservers.h"
 #include "script/Printing.h"
 #include "script/ScriptManager.h"
+#include "script_api/MathTypes.h"
+#include "script_api/Time.h"
 
 using namespace AngelScript;
 
@@ -78,7 +81,10 @@ void Application::Init() {
                            [] { return new ScriptManager::CSimpleType<std::string>(); });
   scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
+  scripts.AddExtension("Math types", &RegisterMathTypes);
+  AddTimeExtension(scripts);
   InstallBindingTable(scripts);
+  AddResourcesExtension(scripts, *Get<ResourceManager>());
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();

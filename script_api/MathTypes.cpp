@@ -1,0 +1,4 @@
+#include "script_api/MathTypes.h"
+
+// Placeholder registration (to be written).
+void RegisterMathTypes(AngelScript::asIScriptEngine*) {}
