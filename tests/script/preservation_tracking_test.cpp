@@ -110,6 +110,36 @@ TEST_F(TrackingTest, OnlyTheReloadedModulesObjectsAreFollowed) {
   EXPECT_EQ(copies.size(), 1u);
 }
 
+// Native code that follows the object whose method calls it, as the entity factory does.
+class FollowFromScriptTest : public TrackingTest {
+ protected:
+  FollowFromScriptTest() {
+    h.scripts.AddExtension("Follow", [this](asIScriptEngine* e) {
+      e->RegisterGlobalFunction("void Follow()", asMETHOD(FollowFromScriptTest, Follow),
+                                asCALL_THISCALL_ASGLOBAL, this);
+    });
+  }
+  void Follow() {
+    auto* object = static_cast<asIScriptObject*>(asGetActiveContext()->GetThisPointer(0));
+    h.scripts.TrackObject(object, Record());
+  }
+};
+
+TEST_F(FollowFromScriptTest, ObjectBeingDestroyedIsNotFollowed) {
+  const char* text =
+      "class Foo { int x; Foo() { Follow(); } ~Foo() { Follow(); } }\n"
+      "class Bar { ~Bar() { Follow(); } }\n"
+      "Foo@ kept; void step() { Foo gone; Bar alsoGone; @kept = Foo(); kept.x = 4; }\n";
+  ASSERT_TRUE(Load(text));
+  ASSERT_TRUE(Call("step"));
+  // The objects that died were asked to be followed by their own destructors, one
+  // followed before, one not; the reload must not reach for either.
+  ASSERT_TRUE(Load(text));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0], Object("kept"));
+  EXPECT_EQ(X(copies[0]), 4);
+}
+
 // Application types: one plain-old-data, one that nothing can copy, one with a
 // preserver and a reference type, the last two in a namespace.
 struct Pod {
