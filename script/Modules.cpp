@@ -5,7 +5,6 @@
 // errors never disturbs the module that runs.
 
 #include <SFML/System/InputStream.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -55,8 +54,7 @@ struct IncludeSite {
   const std::string* name;
 };
 
-int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder,
-                      void* param) {
+int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder, void* param) {
   const auto* site = static_cast<const IncludeSite*>(param);
   std::string including = from ? from : "";
   if (including == *site->lower) including = *site->name;
@@ -105,8 +103,7 @@ bool ScriptManager::LoadFromStream(const std::string& name, sf::InputStream& str
   return LoadFromMemory(name, text.data(), text.size());
 }
 
-bool ScriptManager::LoadFromMemory(const std::string& name, const char* text,
-                                   std::size_t length) {
+bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
   if (!engine) return false;
   const std::string lower = Lower(name);
   const bool reload = loadedFiles.count(lower) != 0;

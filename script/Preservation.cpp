@@ -113,9 +113,8 @@ void ScriptManager::DropBindingsOf(asIScriptObject* object) {
   int references = 0;
   for (auto& hook : hookBindings) {
     std::vector<HookBinding>& list = hook.second;
-    const auto end = std::remove_if(list.begin(), list.end(), [object](const HookBinding& b) {
-      return b.object == object;
-    });
+    const auto end = std::remove_if(list.begin(), list.end(),
+                                    [object](const HookBinding& b) { return b.object == object; });
     references += static_cast<int>(list.end() - end);
     list.erase(end, list.end());
   }

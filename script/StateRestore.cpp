@@ -134,7 +134,8 @@ void* StateSnapshot::Materialize(Node& node) {
     case Node::Kind::kKept: {
       // Registered types are the engine's, not the module's: the same type is found
       // again unless it was a template instance of a class of the old module.
-      if (!(node.oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) && NewType(*node.typeName) != node.oldType) {
+      if (!(node.oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) &&
+          NewType(*node.typeName) != node.oldType) {
         CannotRestore(node.oldType);
         return nullptr;
       }

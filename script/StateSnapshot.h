@@ -59,13 +59,13 @@ class StateSnapshot {
   // One saved value: of a variable, a member or a container element.
   struct Value {
     enum class Kind : unsigned char {
-      kEmpty,          // nothing saved; the new value stays
-      kBytes,          // primitive, enumeration or plain old data
-      kHandle,         // handle to `node`, or a null handle
-      kObject,         // the object `node`, held by value
-      kPreserved,      // a value type saved by a preserver into `face`
-      kFunction,       // function handle
-      kUnrestorable,   // an application type nothing can copy
+      kEmpty,         // nothing saved; the new value stays
+      kBytes,         // primitive, enumeration or plain old data
+      kHandle,        // handle to `node`, or a null handle
+      kObject,        // the object `node`, held by value
+      kPreserved,     // a value type saved by a preserver into `face`
+      kFunction,      // function handle
+      kUnrestorable,  // an application type nothing can copy
     };
     Kind kind = Kind::kEmpty;
     int typeId = 0;

@@ -1,12 +1,11 @@
 // Loading, reloading and unloading scripts: names, OnLoad and OnReload, failures.
 
-#include <SFML/System/MemoryInputStream.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <SFML/System/MemoryInputStream.hpp>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "script/BytecodeStore.h"
 #include "script/reload_fixture.h"
@@ -192,9 +191,10 @@ TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
 
 TEST_F(ModulesTest, ImportsNameTheOtherModuleInLowerCase) {
   ASSERT_TRUE(Load("int Three() { return 3; }", "Lib/Numbers.as"));
-  ASSERT_TRUE(Load("import int Three() from \"lib/numbers.as\";\n"
-                   "int n; void check() { n = Three(); }",
-                   "User.as"));
+  ASSERT_TRUE(
+      Load("import int Three() from \"lib/numbers.as\";\n"
+           "int n; void check() { n = Three(); }",
+           "User.as"));
   ASSERT_TRUE(Call("check", "User.as"));
   EXPECT_EQ(Get<int>("n", "User.as"), 3);
 }
@@ -202,8 +202,9 @@ TEST_F(ModulesTest, ImportsNameTheOtherModuleInLowerCase) {
 TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
   h.scripts.Unload("never.as");  // nothing to do
 
-  const std::string text = "int loads; int reloads; void OnLoad() { loads++; } "
-                           "void OnReload() { reloads++; }";
+  const std::string text =
+      "int loads; int reloads; void OnLoad() { loads++; } "
+      "void OnReload() { reloads++; }";
   ASSERT_TRUE(Load(text, "Twice.as"));
   h.scripts.Unload("TWICE.AS");
   EXPECT_FALSE(h.scripts.IsLoaded("twice.as"));

@@ -18,7 +18,9 @@ class TrackingTest : public ReloadTest {
     EXPECT_NE(object, nullptr) << global;
     return object;
   }
-  static int X(asIScriptObject* object) { return *static_cast<int*>(object->GetAddressOfProperty(0)); }
+  static int X(asIScriptObject* object) {
+    return *static_cast<int*>(object->GetAddressOfProperty(0));
+  }
 
   std::vector<asIScriptObject*> copies;  // what a callback was told
   ScriptManager::ReplacedCallback Record() {
@@ -69,8 +71,9 @@ TEST_F(TrackingTest, ObjectHeldOnlyByNativeCodeIsRecreated) {
 }
 
 TEST_F(TrackingTest, DeadOrUntrackedObjectsAreNotFollowed) {
-  ASSERT_TRUE(Load("class Foo { int x; } Foo@ f = Foo(); Foo@ g = Foo();\n"
-                   "void step() { @f = null; }"));
+  ASSERT_TRUE(
+      Load("class Foo { int x; } Foo@ f = Foo(); Foo@ g = Foo();\n"
+           "void step() { @f = null; }"));
   h.scripts.TrackObject(Object("f"), Record());
   asIScriptObject* g = Object("g");
   h.scripts.TrackObject(g, Record());

@@ -49,8 +49,7 @@ const ReloadCase kCases[] = {
      "1;2;3;"},
     {"ArrayOfString",  //
      "array<string> a; void step() { a = {'x', 'y'}; }",
-     "array<string> a; string result; void check() { result = a[0] + a[1] + a.length(); }",
-     "xy2"},
+     "array<string> a; string result; void check() { result = a[0] + a[1] + a.length(); }", "xy2"},
     {"Enum",  //
      "enum Color { Red, Green, Blue } Color c = Red; void step() { c = Blue; }",
      "enum Color { Red, Green, Blue } Color c = Red; string result;\n"
@@ -97,8 +96,7 @@ const ReloadCase kCases[] = {
      "class Inner { int v; } class Outer { Inner inner; array<string> names; } Outer o;\n"
      "string result; void check() { result = '' + o.inner.v + o.names[0]; }",
      "6x"},
-    {"NullHandleStaysNull",
-     "class Foo {} Foo@ h = Foo(); void step() { @h = null; }",
+    {"NullHandleStaysNull", "class Foo {} Foo@ h = Foo(); void step() { @h = null; }",
      "class Foo {} Foo@ h = Foo(); string result; void check() { result = '' + (h is null); }",
      "true"},
     {"FunctionHandleTakesTheNewCode",
@@ -113,8 +111,7 @@ const ReloadCase kCases[] = {
      "funcdef int F(); class C { int k; int get() { return k * 10; } } C c; F@ d;\n"
      "string result; void check() { c.k++; result = '' + d(); }",
      "50"},
-    {"RemovedAndAddedGlobals",
-     "int a = 1; int b = 2; void step() { a = 10; b = 20; }",
+    {"RemovedAndAddedGlobals", "int a = 1; int b = 2; void step() { a = 10; b = 20; }",
      "int b; int c = 3; string result; void check() { result = '' + b + c; }", "203"},
     {"SameNameInAnotherNamespaceIsAnotherVariable",
      "int n; namespace A { int n; } void step() { n = 1; A::n = 2; }",
@@ -122,8 +119,7 @@ const ReloadCase kCases[] = {
      "void check() { result = '' + n + A::n + B::n; }",
      "120"},
     // Not restored: the new text decides what a constant is.
-    {"ConstantTakesTheNewInitialiser",
-     "const int K = 1; const array<int> L = {1}; void step() {}",
+    {"ConstantTakesTheNewInitialiser", "const int K = 1; const array<int> L = {1}; void step() {}",
      "const int K = 2; const array<int> L = {2, 3}; string result;\n"
      "void check() { result = '' + K + L.length(); }",
      "22"},

@@ -71,8 +71,7 @@ const Edit kEdits[] = {
      "class A { int x; } array<A@> list; string result;\n"
      "void check() { result = '' + list.length() + list[0].x; }",
      "13"},
-    {"ClassMovedIntoNamespace",
-     "class Foo { int x; } Foo@ f; void step() { @f = Foo(); f.x = 2; }",
+    {"ClassMovedIntoNamespace", "class Foo { int x; } Foo@ f; void step() { @f = Foo(); f.x = 2; }",
      "namespace NS { class Foo { int x; } } NS::Foo@ f; string result;\n"
      "void check() { result = '' + (f is null); }",
      "true"},
@@ -88,8 +87,7 @@ const Edit kEdits[] = {
      "interface Foo { int Get(); } Foo@ f; int kept; string result;\n"
      "void check() { result = '' + (f is null) + kept; }",
      "true5"},
-    {"ClassBecomesAbstract",
-     "class Foo { int x; } Foo@ f = Foo(); void step() { f.x = 2; }",
+    {"ClassBecomesAbstract", "class Foo { int x; } Foo@ f = Foo(); void step() { f.x = 2; }",
      "abstract class Foo { int x; } class Bar : Foo {} Foo@ f; string result;\n"
      "void check() { result = '' + (f is null); }",
      "true"},
@@ -208,10 +206,11 @@ TEST_F(HookedEditsTest, GlobalInitialisersBindOnlyTheModulesOwnObjects) {
 
 TEST_F(HookedEditsTest, UnloadLetsGoOfTheModulesObjectsAndBindings) {
   ASSERT_TRUE(Load(kHooked, "Hooked.as")) << h.Err();
-  ASSERT_TRUE(Load("class Other { Other() { Hooks::Add('OnLevelEnd', 'Hit'); }\n"
-                   "  void Hit() { println('other'); } }\n"
-                   "void OnLoad() { Other(); }",
-                   "Other.as"))
+  ASSERT_TRUE(
+      Load("class Other { Other() { Hooks::Add('OnLevelEnd', 'Hit'); }\n"
+           "  void Hit() { println('other'); } }\n"
+           "void OnLoad() { Other(); }",
+           "Other.as"))
       << h.Err();
   h.ClearOutput();
   h.scripts.Unload("HOOKED.AS");
