@@ -3,24 +3,16 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <angelscript.h>
-#include <scriptarray.h>
-#include <scriptmath.h>
-#include <scriptstdstring.h>
 #include <iostream>
 #include <string>
 #include <typeindex>
 
 #include "app/MainLoop.h"
+#include "app/ScriptSetup.h"
 #include "app/watch/FileWatcher.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
-#include "resources/ResourcesApi.h"
-#include "script/BindingTable.h"
-#include "script/Preservers.h"
-#include "script/Printing.h"
 #include "script/ScriptManager.h"
-#include "script_api/MathTypes.h"
-#include "script_api/Time.h"
 
 using namespace AngelScript;
 
@@ -73,34 +65,14 @@ void Application::Init() {
   Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");  // without it the font stays empty
 
   ScriptManager& scripts = *Get<ScriptManager>();
-  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
-  scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
-  scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
-  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
-  scripts.AddPreservedType("string",
-                           [] { return new ScriptManager::CSimpleType<std::string>(); });
-  scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
-  scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
-  scripts.AddExtension("Math types", &RegisterMathTypes);
-  AddTimeExtension(scripts);
-  InstallBindingTable(scripts);
-  AddResourcesExtension(scripts, *Get<ResourceManager>());
+  AddScriptExtensions(scripts, *Get<ResourceManager>());
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();
   engine->SetUserData(Get<sf::RenderWindow>(), kWindowUserData);
   engine->SetUserData(Get<sf::Font>(), kFontUserData);
 
-  scripts.DeclareHook("Tick", "void f(const Timespan&in)");
-  scripts.DeclareHook("Update", "void f(const Timespan&in)");
-  scripts.DeclareHook("Draw", "void f(sf::Renderer@)");
-  scripts.DeclareHook("DrawUI", "void f(sf::Renderer@)");
-  scripts.DeclareHook("Keyboard.Key", "void f(sf::Keyboard::Key, bool)");
-  scripts.DeclareHook("Joystick.Button", "void f(uint, uint, bool)");
-  scripts.DeclareHook("Joystick.Moved", "void f(uint, sf::Joystick::Axis, float)");
-  scripts.DeclareHook("Mouse.Button", "void f(const sf::Vec2&in, sf::Mouse::Button, bool)");
-  scripts.DeclareHook("Mouse.Moved", "void f(const sf::Vec2&in)");
-  scripts.DeclareHook("Text.Entered", "void f(uint)");
+  DeclareApplicationHooks(scripts);
 
   Get<FileWatcher>()->Watch(".");
   std::cout << "Init took " << (Now() - start) << std::endl;

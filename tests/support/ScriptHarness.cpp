@@ -9,6 +9,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "app/ScriptSetup.h"
 #include "script/Printing.h"
 
 using namespace AngelScript;
@@ -46,7 +47,14 @@ void AddStandardExtensions(ScriptManager& scripts) {
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
 }
 
-ScriptHarness::ScriptHarness() { AddStandardExtensions(scripts); }
+ScriptHarness::ScriptHarness(Api api) {
+  if (api == Api::Game) {
+    AddScriptExtensions(scripts, resources);
+    DeclareApplicationHooks(scripts);
+  } else {
+    AddStandardExtensions(scripts);
+  }
+}
 
 void ScriptHarness::Init() {
   if (initialised) return;

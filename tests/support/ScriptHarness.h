@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "resources/ResourceManager.h"
 #include "script/ScriptManager.h"
 
 // Swaps std::cout and std::cerr for string buffers while it lives. What it caught is
@@ -42,9 +43,10 @@ void AddStandardExtensions(ScriptManager& scripts);
 
 class ScriptHarness {
  public:
-  // Adds the standard extensions. Further extensions and hooks may be added to `scripts` before
-  // Init.
-  ScriptHarness();
+  enum class Api { Standard, Game };
+  // Adds the standard extensions, or with Api::Game every extension of the game and its
+  // application hooks. Further extensions and hooks may be added to `scripts` before Init.
+  explicit ScriptHarness(Api api = Api::Standard);
 
   // Initialises the host once; Load and Run call it when needed.
   void Init();
@@ -79,6 +81,7 @@ class ScriptHarness {
   static int RefCount(AngelScript::asIScriptObject* object);
 
   OutputCapture capture;  // first: catches the host's output until it is gone
+  ResourceManager resources;  // outlives the host, whose scripts may hold handles
   ScriptManager scripts;
 
  private:

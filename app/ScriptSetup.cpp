@@ -1,0 +1,45 @@
+#include "app/ScriptSetup.h"
+
+#include <scriptarray.h>
+#include <scriptmath.h>
+#include <scriptstdstring.h>
+
+#include <string>
+
+#include "resources/ResourcesApi.h"
+#include "script/BindingTable.h"
+#include "script/Preservers.h"
+#include "script/Printing.h"
+#include "script/ScriptManager.h"
+#include "script_api/MathTypes.h"
+#include "script_api/Time.h"
+
+using namespace AngelScript;
+
+void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
+  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
+  scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
+  scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
+  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
+  scripts.AddPreservedType("string",
+                           [] { return new ScriptManager::CSimpleType<std::string>(); });
+  scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
+  scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
+  scripts.AddExtension("Math types", &RegisterMathTypes);
+  AddTimeExtension(scripts);
+  InstallBindingTable(scripts);
+  AddResourcesExtension(scripts, resources);
+}
+
+void DeclareApplicationHooks(ScriptManager& scripts) {
+  scripts.DeclareHook("Tick", "void f(const Timespan&in)");
+  scripts.DeclareHook("Update", "void f(const Timespan&in)");
+  scripts.DeclareHook("Draw", "void f(sf::Renderer@)");
+  scripts.DeclareHook("DrawUI", "void f(sf::Renderer@)");
+  scripts.DeclareHook("Keyboard.Key", "void f(sf::Keyboard::Key, bool)");
+  scripts.DeclareHook("Joystick.Button", "void f(uint, uint, bool)");
+  scripts.DeclareHook("Joystick.Moved", "void f(uint, sf::Joystick::Axis, float)");
+  scripts.DeclareHook("Mouse.Button", "void f(const sf::Vec2&in, sf::Mouse::Button, bool)");
+  scripts.DeclareHook("Mouse.Moved", "void f(const sf::Vec2&in)");
+  scripts.DeclareHook("Text.Entered", "void f(uint)");
+}
