@@ -99,7 +99,10 @@ bool ScriptManager::LoadFromFile(const std::string& name) {
 bool ScriptManager::LoadFromStream(const std::string& name, sf::InputStream& stream) {
   const sf::Int64 size = stream.getSize();
   std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (!text.empty()) stream.read(text.data(), size);
+  const sf::Int64 read = text.empty() ? 0 : stream.read(text.data(), size);
+  // The size is the whole stream's; from a later position fewer bytes come, and the
+  // zero bytes after them would not compile.
+  text.resize(read > 0 ? static_cast<std::size_t>(std::min<sf::Int64>(read, size)) : 0);
   return LoadFromMemory(name, text.data(), text.size());
 }
 

@@ -87,6 +87,13 @@ TEST_F(ModulesTest, StreamTextIsLoaded) {
   ASSERT_TRUE(h.scripts.LoadFromStream("Level/Embedded.as", stream));
   EXPECT_TRUE(h.scripts.IsLoaded("level/embedded.as"));
   EXPECT_EQ(Get<int>("n", "level/embedded.as"), 6);
+
+  // From a later position the stream yields less than its size.
+  const std::string later = "xxxxint m = 7;";
+  stream.open(later.data(), later.size());
+  stream.seek(4);
+  ASSERT_TRUE(h.scripts.LoadFromStream("later.as", stream)) << h.Err();
+  EXPECT_EQ(Get<int>("m", "later.as"), 7);
 }
 
 TEST_F(ModulesTest, OnLoadRunsFirstAndOnReloadAfterAndBothAreRemoved) {
