@@ -50,6 +50,12 @@ const ReloadCase kCases[] = {
     {"ArrayOfString",  //
      "array<string> a; void step() { a = {'x', 'y'}; }",
      "array<string> a; string result; void check() { result = a[0] + a[1] + a.length(); }", "xy2"},
+    {"ArraysOfEnumsAndOfArrays",
+     "enum E { A, B } array<E> e; array<array<double>> grid;\n"
+     "void step() { e = {B, A, B}; grid.resize(2); grid[1] = {0.5, 1.5}; }",
+     "enum E { A, B } array<E> e; array<array<double>> grid; string result;\n"
+     "void check() { result = '' + e.length() + int(e[2]) + grid.length() + grid[1][1]; }",
+     "3121.5"},
     {"Enum",  //
      "enum Color { Red, Green, Blue } Color c = Red; void step() { c = Blue; }",
      "enum Color { Red, Green, Blue } Color c = Red; string result;\n"
@@ -127,6 +133,9 @@ const ReloadCase kCases[] = {
     {"TypeChangeResets",  //
      "int n = 5; void step() { n = 9; }",
      "float n = 1.5f; string result; void check() { result = '' + n; }", "1.5"},
+    {"ArrayElementTypeChangeResets", "array<int> a = {1}; void step() { a = {4, 5}; }",
+     "array<float> a = {0.5f}; string result; void check() { result = '' + a.length() + a[0]; }",
+     "10.5"},
     {"HandleTypeChangeResets",
      "class Foo { int x; } class Bar { int x; } Foo@ f; void step() { @f = Foo(); f.x = 1; }",
      "class Foo { int x; } class Bar { int x; } Bar@ f; string result;\n"
