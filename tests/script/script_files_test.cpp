@@ -1,6 +1,6 @@
 // Runs every tests/scripts/*.as file and compares its standard output.
 //
-// A file runs through the script harness (standard extensions, plus the exception
+// A file runs through the script harness (the whole game interface, plus the exception
 // routines so scripts can catch and print script exceptions: try { } catch {
 // println(getExceptionInfo()); }), and its "void main()" must finish. The expected
 // output is the text of the file's last block comment that opens with "/* expect:"
@@ -87,7 +87,7 @@ TEST_P(ScriptFileTest, PrintsExpectedOutput) {
   std::string expected;
   ASSERT_TRUE(ExpectedPattern(text, &pattern, &expected)) << "no /* expect: block";
 
-  ScriptHarness h;
+  ScriptHarness h(ScriptHarness::Api::Game);
   h.scripts.AddExtension("Exceptions", [](asIScriptEngine* e) {
     RegisterExceptionRoutines(e);
     e->RegisterGlobalFunction("void CallHook(const string&in)", asFUNCTION(CallHookFromScript),
