@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content play test clean
+.PHONY: all setup configure build content play test bench clean
 
 all: build
 
@@ -34,6 +34,11 @@ test: build
 	else \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)'; \
 	fi
+
+# Speed goals, measured side by side with their references.
+bench: build
+	@echo "bench: measuring"
+	@$(BUILD_DIR)/kestrunel_bench
 
 clean:
 	rm -rf $(BUILD_DIR)
