@@ -220,4 +220,41 @@ TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
   EXPECT_EQ(Get<int>("reloads", "twice.as"), 0);
 }
 
+// A native function whose every second call fails, so a text's initialisers pass in
+// the scratch build and fail in the module that replaces the old one.
+class FlakyInitTest : public ReloadTest {
+ protected:
+  FlakyInitTest() {
+    h.scripts.AddExtension("Flaky", [this](asIScriptEngine* e) {
+      e->RegisterGlobalFunction("int Flaky()", asMETHOD(FlakyInitTest, Flaky),
+                                asCALL_THISCALL_ASGLOBAL, this);
+    });
+  }
+  int Flaky() {
+    if (failEverySecond && ++calls % 2 == 0) asGetActiveContext()->SetException("flaky");
+    return 1;
+  }
+  bool failEverySecond = false;
+  int calls = 0;
+};
+
+TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule) {
+  const std::string text =
+      "class Foo { int x; } Foo@ f = Foo(); int n = Flaky(); void step() { f.x = 4; }";
+  ASSERT_TRUE(Load(text)) << h.Err();
+  ASSERT_TRUE(Call("step"));
+  int copies = 0;
+  h.scripts.TrackObject(h.GlobalObject("f", "test.as"), [&copies](asIScriptObject*) { ++copies; });
+
+  failEverySecond = true;
+  EXPECT_FALSE(Load(text));
+  EXPECT_EQ(Module(), nullptr) << "the old module is gone, the new one discarded";
+  EXPECT_TRUE(h.scripts.IsLoaded("test.as")) << "so the next change loads it again";
+
+  failEverySecond = false;
+  ASSERT_TRUE(Load(text)) << h.Err();
+  EXPECT_EQ(copies, 0) << "nothing to restore from";
+  ASSERT_NE(Module(), nullptr);
+}
+
 }  // namespace
