@@ -23,6 +23,8 @@ else
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+mkdir -p content/Game
+
 # Default font: pinned package version and file hash.
 FONT=content/FiraSans-Regular.otf
 FONT_SHA256=25549423cab2600f80de8cf5e0fb484a11d62db7fc5858933b4db960864556c5
