@@ -10,7 +10,10 @@
 // template instances and of types in a namespace, loses objects behind handles of
 // registered types, and recurses along handle chains. This one never follows a handle
 // by recursion, checks every type it looks up, and assigns a handle only to an object
-// that the new handle type accepts.
+// that the new handle type accepts. Beyond the add-on's rules: constants take the new
+// text's value; objects of other modules' classes and of registered reference types
+// are kept as they are (the same object); preservers apply to value types and
+// templates only, since their names carry no namespace.
 
 #include <angelscript.h>
 #include <serializer.h>
