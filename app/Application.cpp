@@ -1,8 +1,9 @@
 #include "app/Application.h"
 
+#include <angelscript.h>
+
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <angelscript.h>
 #include <iostream>
 #include <string>
 #include <typeindex>

@@ -2,8 +2,8 @@
 // The program's root object: the service registry, the state holder, start-up
 // and the main loop.
 
-#include <iosfwd>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 
 #include "app/ServiceRegistry.h"

@@ -113,8 +113,7 @@ void MainLoop::HandleEvent(const sf::Event& event) {
     case sf::Event::JoystickButtonPressed:
     case sf::Event::JoystickButtonReleased:
       scripts.CallHook("Joystick.Button", event.joystickButton.joystickId,
-                       event.joystickButton.button,
-                       event.type == sf::Event::JoystickButtonPressed);
+                       event.joystickButton.button, event.type == sf::Event::JoystickButtonPressed);
       break;
     case sf::Event::JoystickMoved:
       scripts.CallHook("Joystick.Moved", event.joystickMove.joystickId, event.joystickMove.axis,

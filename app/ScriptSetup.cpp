@@ -21,8 +21,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
-  scripts.AddPreservedType("string",
-                           [] { return new ScriptManager::CSimpleType<std::string>(); });
+  scripts.AddPreservedType("string", [] { return new ScriptManager::CSimpleType<std::string>(); });
   scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
   scripts.AddExtension("Math types", &RegisterMathTypes);

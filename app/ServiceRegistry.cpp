@@ -36,7 +36,8 @@ const ServiceRegistry::ServiceEntry* ServiceRegistry::Find(std::type_index type)
 
 std::size_t ServiceRegistry::Rank(std::type_index type) const {
   auto it = std::find(fixedOrder.begin(), fixedOrder.end(), type);
-  return it == fixedOrder.end() ? fixedOrder.size() : static_cast<std::size_t>(it - fixedOrder.begin());
+  return it == fixedOrder.end() ? fixedOrder.size()
+                                : static_cast<std::size_t>(it - fixedOrder.begin());
 }
 
 void ServiceRegistry::Insert(std::type_index type, ServiceEntry entry) {

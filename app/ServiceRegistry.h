@@ -11,8 +11,8 @@
 class ServiceRegistry {
  public:
   struct ServiceEntry {
-    std::function<void*()> create;        // empty for a given instance; emptied once used
-    std::function<void(void*)> destroy;   // empty for a given instance (not owned)
+    std::function<void*()> create;       // empty for a given instance; emptied once used
+    std::function<void(void*)> destroy;  // empty for a given instance (not owned)
     void* instance = nullptr;
   };
 

@@ -31,10 +31,10 @@ class StateManager {
     SetState(new T(), false);
   }
 
-  Application* owner;             // not owned
-  IState* current = nullptr;      // owned through `states`
+  Application* owner;                  // not owned
+  IState* current = nullptr;           // owned through `states`
   sf::RenderTarget* target = nullptr;  // the window's render target; not owned
-  std::vector<IState*> states;    // owned, in the order added
+  std::vector<IState*> states;         // owned, in the order added
 
  private:
   bool Owns(IState* state) const {

@@ -11,7 +11,9 @@ ClockAnchor ReadAnchor() {
   ClockAnchor anchor;
   anchor.stamp = Now();
   auto wall = std::chrono::system_clock::now().time_since_epoch();
-  anchor.wallTime = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(wall).count();
+  anchor.wallTime =
+      std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(wall)
+          .count();
   return anchor;
 }
 

@@ -27,7 +27,7 @@ struct Result {
   double measured;   // seconds per unit of the case
   double reference;  // seconds per unit of the reference
   std::string unit;
-  double goal;       // the ratio the case must stay at or under
+  double goal;  // the ratio the case must stay at or under
   double Ratio() const { return measured / reference; }
 };
 
@@ -66,8 +66,7 @@ inline bool PrintTable(const std::vector<Result>& results) {
     allMet = allMet && met;
     std::printf("| %-44s | %-14s | %-14s | %6.2f | <=%4.2f%s|\n", r.name.c_str(),
                 (Human(r.measured) + "/" + r.unit).c_str(),
-                (Human(r.reference) + "/" + r.unit).c_str(), r.Ratio(), r.goal,
-                met ? " " : "!");
+                (Human(r.reference) + "/" + r.unit).c_str(), r.Ratio(), r.goal, met ? " " : "!");
   }
   return allMet;
 }

@@ -128,8 +128,8 @@ bench::Result Reload() {
       builder.BuildModule();
     }
   };
-  return bench::Compare("Reload, 500 lines, 100 globals, 50 tracked", reload, build, 9,
-                        kRepeats, "load", 2.0);
+  return bench::Compare("Reload, 500 lines, 100 globals, 50 tracked", reload, build, 9, kRepeats,
+                        "load", 2.0);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "app/MainLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -8,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/MainLoop.h"
 #include "app/StateManager.h"
 #include "app/watch/FakeChangeSource.h"
 #include "app/watch/FileWatcher.h"
 #include "script/ScriptManager.h"
+#include "support/ScriptHarness.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(MainLoopTest, FrameOrderAndOneEventPerFrame) {
   queued.push_back(Text('0'));
   queued.push_back(Text('1'));
   loop.Frame(start + ms(40));
-  const std::vector<std::string> first = {"event 4",        "tick 15000000", "tick 15000000",
+  const std::vector<std::string> first = {"event 4",         "tick 15000000", "tick 15000000",
                                           "update 40000000", "draw",          "drawui"};
   EXPECT_EQ(calls, first);
   calls.clear();
@@ -151,6 +151,39 @@ TEST_F(MainLoopTest, ChangedFilesArePrintedOnePerFrameInQueueOrder) {
   loop.Frame(start + ms(2));
   loop.Frame(start + ms(3));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Game/b.as was modified!\n");
+}
+
+// The state hears every input before the scripts' hooks do.
+TEST(MainLoopHooks, StateFirstThenHook) {
+  calls.clear();
+  ScriptHarness h(ScriptHarness::Api::Game);
+  ASSERT_TRUE(h.Load(R"(
+    class Listener {
+      void Bind() { Hooks::Add("Text.Entered", "OnText"); }
+      void OnText(uint c) { println("hook text " + c); }
+    }
+    void OnLoad() { Listener l; l.Bind(); }
+  )"));
+  sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop hooks test");
+  StateManager states(nullptr);
+  states.target = &window;
+  struct Printing : RecordingState {
+    void OnEvent(const sf::Event& e) override {
+      std::cout << "state text " << e.text.unicode << "\n";
+    }
+  };
+  states.SetState(new Printing(), false);
+  FileWatcher watcher;
+  MainLoop loop(window, states, h.scripts, watcher);
+  loop.pollEvent = [](sf::Event& e) {
+    e.type = sf::Event::TextEntered;
+    e.text.unicode = 49;
+    return true;
+  };
+  loop.Begin(Timestamp());
+  h.ClearOutput();
+  loop.Frame(Timestamp() + ms(1));
+  EXPECT_EQ(h.Out(), "state text 49\nhook text 49\n");
 }
 
 }  // namespace
