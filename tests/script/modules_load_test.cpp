@@ -250,6 +250,13 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule
   EXPECT_FALSE(Load(text));
   EXPECT_EQ(Module(), nullptr) << "the old module is gone, the new one discarded";
   EXPECT_TRUE(h.scripts.IsLoaded("test.as")) << "so the next change loads it again";
+  failEverySecond = false;
+  ASSERT_TRUE(Load(text, "other.as")) << h.Err();
+  failEverySecond = true;
+  calls = 0;
+  EXPECT_FALSE(Load(text, "other.as"));
+  h.scripts.Unload("other.as");
+  EXPECT_FALSE(h.scripts.IsLoaded("other.as")) << "unloading forgets it all the same";
 
   failEverySecond = false;
   ASSERT_TRUE(Load(text)) << h.Err();
