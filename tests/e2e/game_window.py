@@ -16,11 +16,15 @@ PLATFORM_LINES = {"Setting vertical sync not supported"}
 
 
 class Game:
-    def __init__(self, binary, content, remove=()):
+    def __init__(self, binary, content, remove=(), files=None):
         self.dir = tempfile.mkdtemp(prefix="kestrunel-e2e-")
         shutil.copytree(content, self.dir, dirs_exist_ok=True)
         for name in remove:
             os.remove(os.path.join(self.dir, name))
+        for name, text in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
         self.out = open(os.path.join(self.dir, "stdout.txt"), "w+")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "w+")
         self.proc = subprocess.Popen([binary], cwd=self.dir, stdout=self.out, stderr=self.err,
@@ -62,6 +66,12 @@ class Game:
             ids = r.stdout.split()
             return int(ids[0]) if ids else None
         return self.wait_for(find, "the game window", timeout)
+
+    def type(self, wid, text):
+        subprocess.run(["xdotool", "type", "--window", str(wid), text], check=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
 
     def close_window(self, wid):
         d = display.Display()
