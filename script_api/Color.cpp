@@ -1,0 +1,3 @@
+#include "script_api/ValueTypes.h"
+// Placeholder until the colour lands.
+void RegisterColor(AngelScript::asIScriptEngine*) {}
