@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content play test bench clean
+.PHONY: all setup configure build content play test test-sanitize bench clean
 
 all: build
 
@@ -27,13 +27,25 @@ play: build
 	@cd content && ../$(BUILD_DIR)/kestrunel
 
 # Windowed tests need a display; without one they run under a private Xvfb.
+run_tests = if [ -n "$$DISPLAY" ]; then \
+	  cd $(1) && ctest --output-on-failure -j $(JOBS); \
+	else \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'cd $(1) && ctest --output-on-failure -j $(JOBS)'; \
+	fi
+
 test: build
 	@echo "test: running the test suite"
-	@if [ -n "$$DISPLAY" ]; then \
-	  cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS); \
-	else \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)'; \
-	fi
+	@$(call run_tests,$(BUILD_DIR))
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_DIR ?= build-sanitize
+test-sanitize: build
+	@echo "test-sanitize: configuring $(SANITIZE_DIR)"
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTRUNEL_SANITIZE=ON >/dev/null
+	@echo "test-sanitize: compiling"
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) -- --no-print-directory
+	@echo "test-sanitize: running the test suite"
+	@$(call run_tests,$(SANITIZE_DIR))
 
 # Speed goals, measured side by side with their references.
 bench: build
