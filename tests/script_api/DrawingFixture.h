@@ -1,0 +1,78 @@
+#pragma once
+// A render texture that scripts draw on through sf::Renderer, and a script host with
+// the standard extensions and the graphics groups of the binding table (up to "Text").
+// Needs a display (the suite runs under Xvfb).
+
+#include <angelscript.h>
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <string>
+
+#include "script/BindingTable.h"
+#include "script_api/Render.h"
+#include "support/ScriptHarness.h"
+
+class DrawingTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned kSize = 64;
+
+  DrawingTest() {
+    // Accessors named get_/set_ without the "property" keyword, as the declarations are.
+    h.scripts.AddExtension("Accessors", [](AngelScript::asIScriptEngine* e) {
+      e->SetEngineProperty(AngelScript::asEP_PROPERTY_ACCESSOR_MODE, 2);
+    });
+    for (const BindingTableRow& row : BindingTable()) {
+      h.scripts.AddExtension(row.name, row.registration);
+      if (row.preserverFactory) h.scripts.AddPreservedType(row.name, row.preserverFactory);
+      if (std::string(row.name) == "Text") break;
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(target.create(kSize, kSize));
+    target.clear(sf::Color::Black);
+    h.Init();
+    h.ClearOutput();
+  }
+
+  // Loads the script and runs its "void Paint(sf::Renderer@)" on the target, with
+  // `states` attached to the call as a script entity's draw does (none when null).
+  bool Paint(const std::string& script, const sf::RenderStates* states = nullptr) {
+    if (!h.Load(script)) {
+      exception = "build failed: " + h.Err();
+      return false;
+    }
+    AngelScript::asIScriptFunction* paint =
+        h.Module()->GetFunctionByDecl("void Paint(sf::Renderer@)");
+    if (!paint) {
+      exception = "no Paint";
+      return false;
+    }
+    AngelScript::asIScriptContext* context = h.Engine()->RequestContext();
+    context->Prepare(paint);
+    context->SetArgObject(0, static_cast<sf::RenderTarget*>(&target));
+    context->SetUserData(const_cast<sf::RenderStates*>(states), kRenderStatesUserData);
+    const int result = context->Execute();
+    exception = result == AngelScript::asEXECUTION_EXCEPTION ? context->GetExceptionString() : "";
+    // Contexts are pooled: the states must not reach the next call.
+    context->SetUserData(nullptr, kRenderStatesUserData);
+    h.Engine()->ReturnContext(context);
+    return result == AngelScript::asEXECUTION_FINISHED;
+  }
+
+  sf::Image Pixels() {
+    target.display();
+    return target.getTexture().copyToImage();
+  }
+
+  static bool Is(const sf::Image& image, unsigned x, unsigned y, sf::Color color) {
+    return image.getPixel(x, y) == color;
+  }
+
+  ScriptHarness h;
+  sf::RenderTexture target;
+  std::string exception;
+};
