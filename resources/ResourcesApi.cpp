@@ -68,8 +68,8 @@ void RegisterResourcesApi(asIScriptEngine* engine, ResourceManager* manager) {
 
   // Called as globals on the one manager, so scripts need no handle to it.
   engine->RegisterGlobalFunction("Texture GetTexture(const string&in)",
-                                 asMETHOD(ResourceManager, GetTexture),
-                                 asCALL_THISCALL_ASGLOBAL, manager);
+                                 asMETHOD(ResourceManager, GetTexture), asCALL_THISCALL_ASGLOBAL,
+                                 manager);
   engine->RegisterGlobalFunction("SoundBuffer GetSoundBuffer(const string&in)",
                                  asMETHOD(ResourceManager, GetSoundBuffer),
                                  asCALL_THISCALL_ASGLOBAL, manager);
@@ -83,9 +83,8 @@ void RegisterResourcesApi(asIScriptEngine* engine, ResourceManager* manager) {
 
 void AddResourcesExtension(ScriptManager& scripts, ResourceManager& manager) {
   ResourceManager* cache = &manager;  // a service: outlives every registration call
-  scripts.AddExtension("Resources", [cache](asIScriptEngine* engine) {
-    RegisterResourcesApi(engine, cache);
-  });
+  scripts.AddExtension("Resources",
+                       [cache](asIScriptEngine* engine) { RegisterResourcesApi(engine, cache); });
   for (const char* type : {"Font", "Texture", "SoundBuffer", "Music"})
     scripts.AddPreservedType(type, ResourceHandlePreserver());
 }

@@ -41,8 +41,7 @@ void RegisterSourceBlock(asIScriptEngine* engine, const char* type) {
                                asMETHODPR(T, isRelativeToListener, () const, bool),
                                asCALL_THISCALL);
   engine->RegisterObjectMethod(type, "void set_RelativeToListener(bool)",
-                               asMETHODPR(T, setRelativeToListener, (bool), void),
-                               asCALL_THISCALL);
+                               asMETHODPR(T, setRelativeToListener, (bool), void), asCALL_THISCALL);
   engine->RegisterObjectMethod(type, "float get_Attenuation() const",
                                asMETHODPR(T, getAttenuation, () const, float), asCALL_THISCALL);
   engine->RegisterObjectMethod(type, "void set_Attenuation(float)",
@@ -52,8 +51,7 @@ void RegisterSourceBlock(asIScriptEngine* engine, const char* type) {
   engine->RegisterObjectMethod(type, "void set_MinDistance(float)",
                                asMETHODPR(T, setMinDistance, (float), void), asCALL_THISCALL);
   engine->RegisterObjectMethod(type, "Vec3 get_Position() const",
-                               asMETHODPR(T, getPosition, () const, sf::Vector3f),
-                               asCALL_THISCALL);
+                               asMETHODPR(T, getPosition, () const, sf::Vector3f), asCALL_THISCALL);
   engine->RegisterObjectMethod(type, "void set_Position(const Vec3&in)",
                                asMETHODPR(T, setPosition, (const sf::Vector3f&), void),
                                asCALL_THISCALL);
@@ -112,10 +110,10 @@ void RegisterSound(asIScriptEngine* engine) {
   engine->RegisterObjectType("Sound", sizeof(sf::Sound), asOBJ_VALUE | asOBJ_APP_CLASS_CDAK);
   engine->RegisterObjectBehaviour("Sound", asBEHAVE_CONSTRUCT, "void f()",
                                   asFUNCTION(ConstructSound), asCALL_CDECL_OBJFIRST);
-  engine->RegisterObjectBehaviour("Sound", asBEHAVE_DESTRUCT, "void f()",
-                                  asFUNCTION(DestructSound), asCALL_CDECL_OBJFIRST);
-  engine->RegisterObjectMethod("Sound", "Sound& opAssign(const Sound&in)",
-                               asFUNCTION(AssignSound), asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectBehaviour("Sound", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(DestructSound),
+                                  asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectMethod("Sound", "Sound& opAssign(const Sound&in)", asFUNCTION(AssignSound),
+                               asCALL_CDECL_OBJFIRST);
   RegisterSourceBlock<sf::Sound>(engine, "Sound");
   engine->RegisterObjectMethod("Sound", "const SoundBuffer@ get_Buffer() const",
                                asMETHODPR(sf::Sound, getBuffer, () const, const sf::SoundBuffer*),
@@ -132,18 +130,18 @@ void RegisterListener(asIScriptEngine* engine) {
                                  asFUNCTION(sf::Listener::getGlobalVolume), asCALL_CDECL);
   engine->RegisterGlobalFunction("void set_GlobalVolume(float)",
                                  asFUNCTION(sf::Listener::setGlobalVolume), asCALL_CDECL);
-  engine->RegisterGlobalFunction("sf::Vec3 get_Position()",
-                                 asFUNCTION(sf::Listener::getPosition), asCALL_CDECL);
-  engine->RegisterGlobalFunction("void set_Position(const sf::Vec3&in)",
-                                 asFUNCTIONPR(sf::Listener::setPosition, (const sf::Vector3f&), void),
+  engine->RegisterGlobalFunction("sf::Vec3 get_Position()", asFUNCTION(sf::Listener::getPosition),
                                  asCALL_CDECL);
-  engine->RegisterGlobalFunction("sf::Vec3 get_Direction()",
-                                 asFUNCTION(sf::Listener::getDirection), asCALL_CDECL);
+  engine->RegisterGlobalFunction(
+      "void set_Position(const sf::Vec3&in)",
+      asFUNCTIONPR(sf::Listener::setPosition, (const sf::Vector3f&), void), asCALL_CDECL);
+  engine->RegisterGlobalFunction("sf::Vec3 get_Direction()", asFUNCTION(sf::Listener::getDirection),
+                                 asCALL_CDECL);
   engine->RegisterGlobalFunction(
       "void set_Direction(const sf::Vec3&in)",
       asFUNCTIONPR(sf::Listener::setDirection, (const sf::Vector3f&), void), asCALL_CDECL);
-  engine->RegisterGlobalFunction("sf::Vec3 get_UpVector()",
-                                 asFUNCTION(sf::Listener::getUpVector), asCALL_CDECL);
+  engine->RegisterGlobalFunction("sf::Vec3 get_UpVector()", asFUNCTION(sf::Listener::getUpVector),
+                                 asCALL_CDECL);
   engine->RegisterGlobalFunction(
       "void set_UpVector(const sf::Vec3&in)",
       asFUNCTIONPR(sf::Listener::setUpVector, (const sf::Vector3f&), void), asCALL_CDECL);

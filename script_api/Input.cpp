@@ -33,21 +33,21 @@ void CheckRange(int value, int count, const char* type) {
 
 // The script names of the keys, in the library's order (value = position).
 const char* const kKeyNames[] = {
-    "A",         "B",        "C",        "D",        "E",        "F",        "G",
-    "H",         "I",        "J",        "K",        "L",        "M",        "N",
-    "O",         "P",        "Q",        "R",        "S",        "T",        "U",
-    "V",         "W",        "X",        "Y",        "Z",        "Num0",     "Num1",
-    "Num2",      "Num3",     "Num4",     "Num5",     "Num6",     "Num7",     "Num8",
-    "Num9",      "Escape",   "LControl", "LShift",   "LAlt",     "LSystem",  "RControl",
-    "RShift",    "RAlt",     "RSystem",  "Menu",     "LBracket", "RBracket", "SemiColon",
-    "Comma",     "Period",   "Quote",    "Slash",    "BackSlash", "Tilde",   "Equal",
-    "Dash",      "Space",    "Return",   "BackSpace", "Tab",     "PageUp",   "PageDown",
-    "End",       "Home",     "Insert",   "Delete",   "Add",      "Subtract", "Multiply",
-    "Divide",    "Left",     "Right",    "Up",       "Down",     "Numpad0",  "Numpad1",
-    "Numpad2",   "Numpad3",  "Numpad4",  "Numpad5",  "Numpad6",  "Numpad7",  "Numpad8",
-    "Numpad9",   "F1",       "F2",       "F3",       "F4",       "F5",       "F6",
-    "F7",        "F8",       "F9",       "F10",      "F11",      "F12",      "F13",
-    "F14",       "F15",      "Pause",
+    "A",       "B",       "C",        "D",         "E",         "F",        "G",
+    "H",       "I",       "J",        "K",         "L",         "M",        "N",
+    "O",       "P",       "Q",        "R",         "S",         "T",        "U",
+    "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
+    "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
+    "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
+    "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "SemiColon",
+    "Comma",   "Period",  "Quote",    "Slash",     "BackSlash", "Tilde",    "Equal",
+    "Dash",    "Space",   "Return",   "BackSpace", "Tab",       "PageUp",   "PageDown",
+    "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
+    "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
+    "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
+    "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
+    "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
+    "F14",     "F15",     "Pause",
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == sf::Keyboard::KeyCount);
 
@@ -97,9 +97,9 @@ sf::Vector2f MousePosition() {
   // Without the application's window (a tool or a test host) there is nothing to be relative
   // to; the origin is given rather than the pointer's place on the desktop.
   asIScriptContext* context = asGetActiveContext();
-  auto* window = context ? static_cast<sf::RenderWindow*>(
-                               context->GetEngine()->GetUserData(kWindowUserData))
-                         : nullptr;
+  auto* window =
+      context ? static_cast<sf::RenderWindow*>(context->GetEngine()->GetUserData(kWindowUserData))
+              : nullptr;
   if (!window) return {0.f, 0.f};
   const sf::Vector2i pixel = sf::Mouse::getPosition(*window);
   return {static_cast<float>(pixel.x), static_cast<float>(pixel.y)};
@@ -114,8 +114,7 @@ void RegisterKeyboard(asIScriptEngine* engine) {
     engine->RegisterEnumValue("Key", kKeyNames[key], key);
   engine->RegisterGlobalFunction("bool IsPressed(Key)", asFUNCTION(IsKeyPressed), asCALL_CDECL);
   engine->RegisterGlobalFunction("void ShowVirtual(bool)",
-                                 asFUNCTION(sf::Keyboard::setVirtualKeyboardVisible),
-                                 asCALL_CDECL);
+                                 asFUNCTION(sf::Keyboard::setVirtualKeyboardVisible), asCALL_CDECL);
 }
 
 void RegisterJoystick(asIScriptEngine* engine) {
