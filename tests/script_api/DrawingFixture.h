@@ -5,6 +5,7 @@
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
+#include <scripthelper.h>
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
@@ -15,21 +16,26 @@
 #include "script_api/Render.h"
 #include "support/ScriptHarness.h"
 
+// The standard extensions (already in `h`), property accessors without the "property"
+// keyword, the graphics groups of the binding table up to "Text" with their preservers,
+// and the exception routines.
+inline void AddGraphicsGroups(ScriptHarness& h) {
+  h.scripts.AddExtension("Accessors", [](AngelScript::asIScriptEngine* e) {
+    e->SetEngineProperty(AngelScript::asEP_PROPERTY_ACCESSOR_MODE, 2);
+  });
+  for (const BindingTableRow& row : BindingTable()) {
+    h.scripts.AddExtension(row.name, row.registration);
+    if (row.preserverFactory) h.scripts.AddPreservedType(row.name, row.preserverFactory);
+    if (std::string(row.name) == "Text") break;
+  }
+  h.scripts.AddExtension("Exceptions", AngelScript::RegisterExceptionRoutines);
+}
+
 class DrawingTest : public ::testing::Test {
  protected:
   static constexpr unsigned kSize = 64;
 
-  DrawingTest() {
-    // Accessors named get_/set_ without the "property" keyword, as the declarations are.
-    h.scripts.AddExtension("Accessors", [](AngelScript::asIScriptEngine* e) {
-      e->SetEngineProperty(AngelScript::asEP_PROPERTY_ACCESSOR_MODE, 2);
-    });
-    for (const BindingTableRow& row : BindingTable()) {
-      h.scripts.AddExtension(row.name, row.registration);
-      if (row.preserverFactory) h.scripts.AddPreservedType(row.name, row.preserverFactory);
-      if (std::string(row.name) == "Text") break;
-    }
-  }
+  DrawingTest() { AddGraphicsGroups(h); }
 
   void SetUp() override {
     ASSERT_TRUE(target.create(kSize, kSize));

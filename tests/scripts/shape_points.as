@@ -42,6 +42,8 @@ void main() {
   convex.set_opIndex(2, sf::Vec2(0, 3));
   println('set ' + V(convex.get_opIndex(1)) + ' ' + V(convex.get_opIndex(2)) + ' ' +
           R(convex.get_LocalBounds()));
+  convex.set_Position(sf::Vec2(1, -1));
+  println('placed ' + R(convex.get_GlobalBounds()));
   convex.set_PointCount(4);
   println('grown ' + convex.get_PointCount() + ' ' + V(convex.get_opIndex(2)) + ' ' +
           V(convex.get_opIndex(3)));
@@ -102,6 +104,7 @@ rect 4 4,2 0,0 4,2
 resized 6,0 0,3 0,0
 convex 3 0,0 0,0 0,0
 set 4,0 0,3 0,0,4,3
+placed 1,-1,4,3
 grown 4 0,3 0,0
 no points 0
 Index out of bounds
