@@ -2,9 +2,11 @@
 // clock readings against the native clock, and what scripts may not write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/Time.h"
 #include "support/ScriptHarness.h"
@@ -59,6 +61,55 @@ class TimeApiTest : public ::testing::Test {
 
   ScriptHarness h{ScriptHarness::Api::Game};
 };
+
+TEST_F(TimeApiTest, RegisteredAsDeclaredInOrder) {
+  struct TypeCase {
+    const char* name;
+    asQWORD flags;
+    std::vector<std::string> methods;
+  };
+  const TypeCase types[] = {
+      {"Timestamp",
+       asOBJ_APP_CLASS_C,
+       {"Timestamp& opAssign(const Timestamp&in)", "Timestamp opAdd(const Timespan&in) const",
+        "Timespan opSub(const Timestamp&in) const", "int opCmp(const Timestamp&in) const",
+        "string opConv() const", "string ToString() const"}},
+      {"Timespan",
+       asOBJ_APP_CLASS,
+       {"Timespan& opAssign(const Timespan&in)", "int opCmp(const Timespan&in) const",
+        "int64 get_Count() const", "int64 get_Nanoseconds() const",
+        "int64 get_Milliseconds() const", "float get_Seconds() const", "string opConv() const",
+        "string ToString() const"}},
+  };
+  for (const TypeCase& c : types) {
+    SCOPED_TRACE(c.name);
+    asITypeInfo* type = h.Engine()->GetTypeInfoByDecl(c.name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->GetNamespace(), "");
+    EXPECT_EQ(type->GetSize(), 8u);
+    EXPECT_EQ(type->GetFlags(), asOBJ_VALUE | asOBJ_POD | c.flags | asOBJ_APP_CLASS_ALLINTS);
+    EXPECT_EQ(type->GetPropertyCount(), 0u);
+    ASSERT_EQ(type->GetMethodCount(), c.methods.size());
+    for (asUINT i = 0; i < c.methods.size(); ++i)
+      EXPECT_EQ(type->GetMethodByIndex(i)->GetDeclaration(false, false, true), c.methods[i]);
+  }
+
+  const std::vector<std::string> functions = {
+      "Timestamp get_Now()",
+      "Timespan get_Total()",
+      "Timestamp At(uint year, uint mon, uint day, uint h = 0, uint m = 0, uint s = 0)",
+      "Timespan Nanoseconds(int64)",
+      "Timespan Milliseconds(int64)",
+      "Timespan Seconds(float)",
+  };
+  std::vector<std::string> registered;
+  for (asUINT i = 0; i < h.Engine()->GetGlobalFunctionCount(); ++i) {
+    asIScriptFunction* f = h.Engine()->GetGlobalFunctionByIndex(i);
+    if (std::string(f->GetNamespace()) == "Time")
+      registered.push_back(f->GetDeclaration(false, false, true));
+  }
+  EXPECT_EQ(registered, functions);
+}
 
 struct CalendarCase {
   const char* call;
@@ -138,6 +189,24 @@ TEST_F(TimeApiTest, GlobalTimesKeepTheirValuesAcrossAReload) {
   ASSERT_TRUE(h.Load(script + " int extra;"));
   EXPECT_EQ(h.Global<Timestamp>("stamp")->time_since_epoch().count(), 7);
   EXPECT_EQ(h.Global<Timespan>("span")->count(), 3000000);
+}
+
+// With the engine taking keyword-less get_ accessors as properties, as the declarations are.
+TEST_F(TimeApiTest, AccessorsReadAsProperties) {
+  h.Engine()->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
+  ASSERT_TRUE(
+      h.Load("int64 count, ns, ms; float seconds; bool ordered;"
+             "void main() { Timespan s = Time::Milliseconds(1500); count = s.Count;"
+             " ns = s.Nanoseconds; ms = s.Milliseconds; seconds = s.Seconds;"
+             " Timestamp a = Time::Now; Timespan t = Time::Total; ordered = Time::Now >= a &&"
+             " Time::Total >= t; }"))
+      << h.Err();
+  ASSERT_TRUE(h.Run("void main()")) << h.exception;
+  EXPECT_EQ(*h.Global<std::int64_t>("count"), 1500000000);
+  EXPECT_EQ(*h.Global<std::int64_t>("ns"), 1500000000);
+  EXPECT_EQ(*h.Global<std::int64_t>("ms"), 1500);
+  EXPECT_EQ(*h.Global<float>("seconds"), 1.5f);
+  EXPECT_TRUE(*h.Global<bool>("ordered"));
 }
 
 }  // namespace
