@@ -90,6 +90,32 @@ TEST_F(DrawablesTest, SpriteTakesTheWholeTextureOnlyWhileItHasNone) {
   EXPECT_TRUE(textures.back().isRepeated());
 }
 
+TEST_F(DrawablesTest, GlobalViewsAndDrawablesKeepTheirValuesAcrossAReload) {
+  SetDefaultFont(&font);
+  const std::string globals =
+      "sf::View view;\nsf::CircleShape circle;\nsf::Sprite sprite;\nsf::Text text;\n";
+  ASSERT_TRUE(h.Load(globals + "void Set() {\n"
+                               "  view.Center = sf::Vec2(1, 2);\n"
+                               "  circle.Radius = 5;\n"
+                               "  circle.FillColor = sf::Color::Red;\n"
+                               "  sprite.SetTexture(MakeTexture(4, 2));\n"
+                               "  sprite.Position = sf::Vec2(3, 4);\n"
+                               "  text.String = 'kept';\n"
+                               "}\n"))
+      << h.Err();
+  ASSERT_TRUE(h.Run("void Set()")) << h.exception;
+  ASSERT_TRUE(h.Load(globals +
+                     "void Show() {\n"
+                     "  println('' + view.Center.X + view.Center.Y + ' ' + circle.Radius +\n"
+                     "          ' ' + circle.FillColor.G + ' ' + sprite.TextureRect.Width +\n"
+                     "          ' ' + sprite.Position.Y + ' ' + (sprite.Texture is null) +\n"
+                     "          ' ' + text.String + ' ' + (text.Font is TestFont()));\n"
+                     "}\n"))
+      << h.Err();
+  ASSERT_TRUE(h.Run("void Show()")) << h.exception;
+  EXPECT_EQ(h.Out(), "12 5 0 4 4 false kept true\n");
+}
+
 TEST_F(DrawablesTest, NullTextureOrFontIsAScriptException) {
   struct Case {
     const char* statement;
