@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <cmath>
+#include <filesystem>
 #include <list>
 #include <sstream>
 #include <vector>
@@ -271,6 +272,37 @@ TEST_F(DrawablesTest, TextDrawsInsideItsGlobalBounds) {
     }
   EXPECT_GT(lit, 20);
   EXPECT_EQ(stray, 0);
+}
+
+// With the whole game interface: what the resource handles give is what drawables take.
+TEST(DrawablesWithResources, SpriteAndTextUseLoadedTextureAndFont) {
+  const std::string image =
+      (std::filesystem::temp_directory_path() / "drawables_resources_test.png").string();
+  sf::Image pixels;
+  pixels.create(6, 3, sf::Color::Blue);
+  ASSERT_TRUE(pixels.saveToFile(image));
+
+  ScriptHarness h(ScriptHarness::Api::Game);
+  h.Init();
+  h.ClearOutput();
+  ASSERT_TRUE(
+      h.Load("Resources::Texture texture = Resources::GetTexture('" + image +
+             "');\n"
+             "Resources::Font font = Resources::GetFont('" CONTENT_DIR "/FiraSans-Regular.otf');\n"
+             "void main() {\n"
+             "  sf::Sprite s;\n"
+             "  s.SetTexture(texture.get_Texture());\n"
+             "  sf::Rect r = s.get_TextureRect();\n"
+             "  sf::Text t('x');\n"
+             "  t.SetFont(font.get_Font());\n"
+             "  println('' + r.Width + 'x' + r.Height + ' ' +\n"
+             "          (s.get_Texture() is texture.get_Texture()) + ' ' +\n"
+             "          t.get_Font().get_Family() + ' ' + texture.get_Texture().get_Size().X);\n"
+             "}\n"))
+      << h.Err();
+  EXPECT_TRUE(h.Run("void main()")) << h.exception;
+  EXPECT_EQ(h.Out(), "6x3 true Fira Sans 6\n");
+  std::filesystem::remove(image);
 }
 
 }  // namespace
