@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/EntityApi.h"
 #include "resources/ResourcesApi.h"
 #include "script/BindingTable.h"
 #include "script/Preservers.h"
@@ -28,6 +29,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   AddTimeExtension(scripts);
   InstallBindingTable(scripts);
   AddResourcesExtension(scripts, resources);
+  scripts.AddExtension("Entity", &RegisterEntityApi);
 }
 
 void DeclareApplicationHooks(ScriptManager& scripts) {

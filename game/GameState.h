@@ -1,17 +1,30 @@
 #pragma once
-// The game's one application state: the beat, the level and the scripts.
+// The game's one application state: the beat, the level, the end sequence and the
+// scripts around them.
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <list>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/State.h"
+#include "game/GameClock.h"
+#include "game/Level.h"
+#include "game/ParticleLayer.h"
 #include "resources/ResourceManager.h"
+
+namespace sf {
+class Font;
+class View;
+}  // namespace sf
+class ScriptManager;
 
 class GameState : public IState {
  public:
-  GameState();
+  GameState();  // on the steady clock
+  explicit GameState(std::shared_ptr<const GameClock> clock);
   ~GameState() override;
 
   void OnEnter(sf::RenderTarget* target) override;
@@ -22,11 +35,70 @@ class GameState : public IState {
   void Draw(sf::RenderTarget* target) override;
   void DrawUI(sf::RenderTarget* target) override;
 
+  // Scripts see it as "void LoadLevel(const string&in)". Called while the level's
+  // entities are walked or a level loads, it runs once that is over.
+  void LoadLevel(const std::string& path);
+
+  // For inspection.
+  const std::string& Input() const { return input; }
+  const std::list<std::string>& History() const { return history; }
+  Level& CurrentLevel() { return level; }
+  bool Ending() const { return ending; }
+  float EndTimer() const { return endTimer; }
+  float BeatProgress() const { return beatProgress; }
+  float BallDirection() const { return ballDirection; }
+  float BallOffset() const { return ballOffset; }
+  const sf::Sound& BeatSound() const { return sound; }
+  const sf::SoundBuffer* TickSound() const { return tickSound.get(); }
+  const sf::SoundBuffer* FailSound() const { return failSound.get(); }
+  const sf::SoundBuffer* SuccessSound() const { return successSound.get(); }
+  const ParticleLayer& Tracks() const { return tracks; }
+
+  static constexpr float kEndDuration = 2.5f;  // seconds
+  static constexpr std::size_t kHistoryLength = 5;
+
  private:
+  void Beat(Timestamp now);
+  void RunPendingLoad();
+
+  // Counts the walks over the entities and the level loads in progress.
+  class Busy {
+   public:
+    explicit Busy(GameState& state) : state(state) { ++state.busy; }
+    ~Busy() { --state.busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    GameState& state;
+  };
+
+  std::shared_ptr<const GameClock> clock;
   std::string input;
   std::list<std::string> scriptFiles;
+  std::list<std::string> history;  // newest first
+  Level level;
+  bool ending = false;
+  float endTimer = 0.0f;
+  float beatProgress = 0.0f;
+  float ballDirection = -1.0f;
+  float ballOffset = 0.0f;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;
   ResourceManager::res_ptr<sf::SoundBuffer> failSound;
   ResourceManager::res_ptr<sf::SoundBuffer> successSound;
+  Timestamp nextBeat;
+  ParticleLayer tracks;
+
+  ScriptManager* scripts = nullptr;  // services of the application, set on entry
+  const sf::Font* font = nullptr;
+  int busy = 0;
+  std::optional<std::string> pendingLevel;
 };
+
+// The end sequence's view change with T seconds left: a zoom by 5 / (2T) and a turn by
+// (5 - 2T) x 22.5 degrees; nothing once T has run out. Undo puts the view back.
+void ApplyEndSequence(sf::View& view, float secondsLeft);
+void UndoEndSequence(sf::View& view, float secondsLeft);
+// The fade's alpha: the low 8 bits of -(T / 2.5 x 255, truncated toward zero).
+sf::Uint8 EndFadeAlpha(float secondsLeft);

@@ -1,0 +1,89 @@
+#pragma once
+// The native half of everything on a level besides the robot. A scripted entity is
+// a pair: an object of a script class derived from ScriptEntity, and this native
+// half, which the script object holds through its EntityType_t handle `mObj` while
+// the native half holds the script object through its link.
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <string>
+
+#include "app/Time.h"
+
+namespace AngelScript {
+class asILockableSharedBool;
+class asIScriptFunction;
+class asIScriptObject;
+}  // namespace AngelScript
+
+class Level;
+
+class Entity : public sf::Transformable, public sf::Drawable {
+ public:
+  Entity();
+  ~Entity() override;
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  // Each reaches the linked script object only while it is alive.
+  virtual void Tick(const Timespan& step);
+  virtual void Update(const Timespan& elapsed);
+  virtual bool Serialize(char* buffer, unsigned length);
+  virtual bool Deserialize(const char* data, unsigned length);
+  virtual const std::string& TypeName() const;
+  virtual bool IsScripted() const;
+  virtual bool IsGoal() const;
+  virtual bool IsCompleted() const;
+  virtual void OnAdded();
+
+  // Attaches the entity to a script object. Already linked: the old object's `mObj`
+  // moves to the new one and the old object is let go.
+  void Link(AngelScript::asIScriptObject* object);
+
+  // Counts of script handles: while the script object is alive each also counts on
+  // it, so a handle to the native half keeps the behaviour alive too.
+  int AddRef();
+  int Release();
+
+  // The level's hold, on the native half only (see Level::AddEntity). EndForLevel lets
+  // go of the link's hold on the script object and then of the level's count; the
+  // entity may be gone when it returns.
+  void HoldForLevel();
+  void EndForLevel();
+
+  // Moves by `offset` unless the cell `radius` times the offset ahead is blocked.
+  void Move(const sf::Vector2f& offset);
+
+  bool IsLinked() const { return weakFlag != nullptr; }
+  bool IsAlive() const;
+  AngelScript::asIScriptObject* ScriptObject() const { return scriptObject; }
+  int RefCount() const { return refCount; }
+
+  std::string typeName;    // class of the linked script object
+  Level* level = nullptr;  // not owned; null once the level has ended the entity
+  bool goal = false;
+  bool completed = false;
+  float radius = 1.0f;
+
+ protected:
+  // Calls the script's Draw with the entity's transform combined into the states.
+  void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+ private:
+  void LetGoOfObject();
+
+  AngelScript::asILockableSharedBool* weakFlag = nullptr;  // one reference held
+  AngelScript::asIScriptObject* scriptObject = nullptr;    // referenced as counted below
+  AngelScript::asIScriptFunction* tickMethod = nullptr;
+  AngelScript::asIScriptFunction* updateMethod = nullptr;
+  AngelScript::asIScriptFunction* drawMethod = nullptr;
+  int refCount = 1;
+  // References on the script object: the link's own, until the level ends it, and one
+  // per AddRef made while the object was alive. They move with the link.
+  bool linkHold = false;
+  int handleRefs = 0;
+};
+
+// Whether the cell that contains `point` is blocked on the entity's level; everything
+// is blocked for an entity without a level.
+bool IsBlocked(const Entity& entity, const sf::Vector2f& point);

@@ -1,0 +1,199 @@
+// EntityType_t, the shared class ScriptEntity, and creating scripted entities.
+#include "game/EntityApi.h"
+
+#include <SFML/System/Vector2.hpp>
+#include <cstring>
+#include <string>
+
+#include "game/Entity.h"
+#include "game/Level.h"
+#include "script/ScriptManager.h"
+
+using namespace AngelScript;
+
+const char* const ScriptEntitySource = R"(shared abstract class ScriptEntity
+{
+	private EntityType_t @mObj;
+
+	EntityType_t@ opImplCast() { return mObj; }
+
+	ScriptEntity() { @mObj = EntityType_t(); }
+
+	void Tick(const Timespan&in) { print("I am base\n"); }
+	void Update(const Timespan&in) {}
+	void Draw(sf::Renderer@) {}
+	bool Serialize(array<int8>@) { return true; }
+	bool Deserialize(const array<int8>@) { return true; }
+
+	float get_Radius() const final property { return mObj.Radius; }
+	void set_Radius(float value) final property { mObj.Radius = value; }
+	bool get_Completed() const final property { return mObj.Completed; }
+	void set_Completed(bool value) final property { mObj.Completed = value; }
+	bool get_Goal() const final property { return mObj.Goal; }
+	void set_Goal(bool value) final property { mObj.Goal = value; }
+	sf::Vec2 get_Origin() const final property { return mObj.Origin; }
+	void set_Origin(sf::Vec2 value) final property { mObj.Origin = value; }
+	sf::Vec2 get_Position() const final property { return mObj.Position; }
+	void set_Position(sf::Vec2 value) final property { mObj.Position = value; }
+	sf::Vec2 get_Scale() const final property { return mObj.Scale; }
+	void set_Scale(sf::Vec2 value) final property { mObj.Scale = value; }
+	float get_Rotation() const final property { return mObj.Rotation; }
+	void set_Rotation(float value) final property { mObj.Rotation = value; }
+
+	void Move(const sf::Vec2&in v) final { mObj.Move(v); }
+	void Scale(const sf::Vec2&in v) final { mObj.Scale(v); }
+	void Rotate(float r) final { mObj.Rotate(r); }
+	bool IsBlocked(const sf::Vec2&in v) const final { return mObj.IsBlocked(v); }
+}
+)";
+
+namespace {
+
+constexpr const char* kSectionName = "ScriptEntity";
+constexpr const char* kClassName = "ScriptEntity";
+
+// Every frame but the entry function (the factory) runs on the object: it is the one
+// the native caller asked for, not an entity that its constructor creates in turn.
+bool IsOutermostObject(asIScriptContext* context, void* object) {
+  const asUINT levels = context->GetCallstackSize();
+  for (asUINT level = 0; level + 1 < levels; ++level)
+    if (context->GetThisPointer(level) != object) return false;
+  return true;
+}
+
+Entity* Factory() {
+  asIScriptContext* context = asGetActiveContext();
+  asIScriptFunction* function = context ? context->GetFunction(0) : nullptr;
+  asITypeInfo* owner = function ? function->GetObjectType() : nullptr;
+  if (!owner || std::strcmp(owner->GetName(), kClassName) != 0) {
+    if (context) context->SetException("You can't create this object manually");
+    return nullptr;
+  }
+  auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
+  asIScriptEngine* engine = context->GetEngine();
+  const bool placedByCaller = context->GetUserData(kFactoryCallUserData) == reinterpret_cast<void*>(1) &&
+                              IsOutermostObject(context, object);
+  auto* level = static_cast<Level*>(engine->GetUserData(kLevelUserData));
+  if (!placedByCaller && !level) {
+    // Nothing would ever end the entity: it is refused before it exists.
+    context->SetException("An entity can only be created while a level is current");
+    return nullptr;
+  }
+
+  auto* entity = new Entity();
+  entity->Link(object);
+  if (!entity->IsLinked()) {
+    entity->Release();
+    context->SetException("You can't create this object manually");
+    return nullptr;
+  }
+  if (auto* host = static_cast<ScriptManager*>(engine->GetUserData(kHostUserData)))
+    host->TrackObject(object, [entity](asIScriptObject* copy) { entity->Link(copy); });
+  if (!placedByCaller) level->AddEntity(entity);
+  return entity;
+}
+
+const sf::Vector2f& GetOrigin(const Entity& e) { return e.getOrigin(); }
+void SetOrigin(Entity& e, const sf::Vector2f& v) { e.setOrigin(v); }
+const sf::Vector2f& GetPosition(const Entity& e) { return e.getPosition(); }
+void SetPosition(Entity& e, const sf::Vector2f& v) { e.setPosition(v); }
+const sf::Vector2f& GetScale(const Entity& e) { return e.getScale(); }
+void SetScale(Entity& e, const sf::Vector2f& v) { e.setScale(v); }
+float GetRotation(const Entity& e) { return e.getRotation(); }
+void SetRotation(Entity& e, float degrees) { e.setRotation(degrees); }
+void Move(Entity& e, const sf::Vector2f& offset) { e.Move(offset); }
+void Rotate(Entity& e, float degrees) { e.rotate(degrees); }
+void Scale(Entity& e, const sf::Vector2f& factors) { e.scale(factors); }
+float GetRadius(const Entity& e) { return e.radius; }
+void SetRadius(Entity& e, float radius) { e.radius = radius; }
+bool GetCompleted(const Entity& e) { return e.IsCompleted(); }
+void SetCompleted(Entity& e, bool completed) { e.completed = completed; }
+bool GetGoal(const Entity& e) { return e.IsGoal(); }
+void SetGoal(Entity& e, bool goal) { e.goal = goal; }
+bool EntityIsBlocked(const Entity& e, const sf::Vector2f& point) { return IsBlocked(e, point); }
+
+}  // namespace
+
+#define OBJFIRST(f) asFUNCTION(f), asCALL_CDECL_OBJFIRST
+
+void RegisterEntityApi(asIScriptEngine* e) {
+  const char* t = "EntityType_t";
+  e->RegisterObjectType(t, 0, asOBJ_REF);
+  e->RegisterObjectBehaviour(t, asBEHAVE_FACTORY, "EntityType_t @f()", asFUNCTION(Factory),
+                             asCALL_CDECL);
+  e->RegisterObjectBehaviour(t, asBEHAVE_ADDREF, "void f()", asMETHOD(Entity, AddRef),
+                             asCALL_THISCALL);
+  e->RegisterObjectBehaviour(t, asBEHAVE_RELEASE, "void f()", asMETHOD(Entity, Release),
+                             asCALL_THISCALL);
+  e->RegisterObjectMethod(t, "const sf::Vec2& get_Origin() const", OBJFIRST(GetOrigin));
+  e->RegisterObjectMethod(t, "void set_Origin(const sf::Vec2&in)", OBJFIRST(SetOrigin));
+  e->RegisterObjectMethod(t, "const sf::Vec2& get_Position() const", OBJFIRST(GetPosition));
+  e->RegisterObjectMethod(t, "void set_Position(const sf::Vec2&in)", OBJFIRST(SetPosition));
+  e->RegisterObjectMethod(t, "const sf::Vec2& get_Scale() const", OBJFIRST(GetScale));
+  e->RegisterObjectMethod(t, "void set_Scale(const sf::Vec2&in)", OBJFIRST(SetScale));
+  e->RegisterObjectMethod(t, "float get_Rotation() const", OBJFIRST(GetRotation));
+  e->RegisterObjectMethod(t, "void set_Rotation(float)", OBJFIRST(SetRotation));
+  e->RegisterObjectMethod(t, "void Move(const sf::Vec2&in)", OBJFIRST(Move));
+  e->RegisterObjectMethod(t, "void Rotate(float)", OBJFIRST(Rotate));
+  e->RegisterObjectMethod(t, "void Scale(const sf::Vec2&in)", OBJFIRST(Scale));
+  e->RegisterObjectMethod(t, "float get_Radius() const", OBJFIRST(GetRadius));
+  e->RegisterObjectMethod(t, "void set_Radius(float)", OBJFIRST(SetRadius));
+  e->RegisterObjectMethod(t, "bool get_Completed() const", OBJFIRST(GetCompleted));
+  e->RegisterObjectMethod(t, "void set_Completed(bool=true)", OBJFIRST(SetCompleted));
+  e->RegisterObjectMethod(t, "bool get_Goal() const", OBJFIRST(GetGoal));
+  e->RegisterObjectMethod(t, "void set_Goal(bool=true)", OBJFIRST(SetGoal));
+  e->RegisterObjectMethod(t, "bool IsBlocked(const sf::Vec2&in) const", OBJFIRST(EntityIsBlocked));
+
+  // A module of its own keeps the shared class alive whatever other modules come and go.
+  if (asIScriptModule* old = e->GetModule(kSectionName, asGM_ONLY_IF_EXISTS)) old->Discard();
+  asIScriptModule* module = e->GetModule(kSectionName, asGM_ALWAYS_CREATE);
+  AddScriptEntitySection(module);
+  module->Build();
+}
+
+bool AddScriptEntitySection(asIScriptModule* module) {
+  if (!module) return false;
+  return module->AddScriptSection(kSectionName, ScriptEntitySource, std::strlen(ScriptEntitySource),
+                                  0) >= 0;
+}
+
+Entity** EntityHandleOf(asIScriptObject* object) {
+  if (!object) return nullptr;
+  asITypeInfo* type = object->GetObjectType();
+  int typeId = 0;
+  if (!type || type->GetPropertyCount() == 0 || type->GetProperty(0, nullptr, &typeId) < 0)
+    return nullptr;
+  if (!(typeId & asTYPEID_OBJHANDLE)) return nullptr;
+  asITypeInfo* handleType = object->GetEngine()->GetTypeInfoById(typeId);
+  if (!handleType || std::strcmp(handleType->GetName(), "EntityType_t") != 0 ||
+      std::strcmp(handleType->GetNamespace(), "") != 0)
+    return nullptr;
+  return static_cast<Entity**>(object->GetAddressOfProperty(0));
+}
+
+Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
+  if (!module || !className) return nullptr;
+  asITypeInfo* type = module->GetTypeInfoByName(className);
+  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+  const std::string declaration = std::string(className) + " @" + className + "()";
+  asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
+  if (!factory) return nullptr;
+
+  asIScriptEngine* engine = module->GetEngine();
+  asIScriptContext* context = engine->RequestContext();
+  if (!context) return nullptr;
+  Entity* entity = nullptr;
+  if (context->Prepare(factory) >= 0) {
+    context->SetUserData(reinterpret_cast<void*>(1), kFactoryCallUserData);
+    if (context->Execute() == asEXECUTION_FINISHED) {
+      auto* object = static_cast<asIScriptObject*>(context->GetReturnObject());
+      Entity** handle = EntityHandleOf(object);
+      // The object's link to its entity keeps it alive once the context lets go.
+      if (handle && *handle && (*handle)->ScriptObject() == object) entity = *handle;
+    }
+    context->Unprepare();
+  }
+  context->SetUserData(nullptr, kFactoryCallUserData);
+  engine->ReturnContext(context);
+  return entity;
+}

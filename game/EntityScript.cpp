@@ -1,0 +1,164 @@
+// The scripted half of an entity: the link to its script object and the calls into it.
+#include <angelscript.h>
+#include <scriptarray.h>
+
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <algorithm>
+#include <functional>
+
+#include "game/Entity.h"
+#include "game/EntityApi.h"
+
+using namespace AngelScript;
+
+namespace {
+
+// Whether a destructor of the object runs in the script call that reached us: such an
+// object has no weak flag yet, and one made now would never be set.
+bool RunsItsDestructor(asIScriptObject* object) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context) return false;
+  const asUINT levels = context->GetCallstackSize();
+  for (asUINT level = 0; level < levels; ++level) {
+    if (context->GetThisPointer(level) != object) continue;
+    asIScriptFunction* function = context->GetFunction(level);
+    const char* name = function ? function->GetName() : nullptr;
+    if (name && name[0] == '~') return true;
+  }
+  return false;
+}
+
+// Runs the method on the object in a pooled context. Return codes are not examined: a
+// method that is missing or fails has no effect, and its boolean result reads false.
+bool CallMethod(asIScriptObject* object, asIScriptFunction* method,
+                const std::function<void(asIScriptContext*)>& setArgs,
+                const sf::RenderStates* states = nullptr) {
+  if (!method) return false;
+  asIScriptEngine* engine = object->GetEngine();
+  asIScriptContext* context = engine->RequestContext();
+  if (!context) return false;
+  // The call holds the object: whatever the script does, it outlives the call.
+  object->AddRef();
+  bool result = false;
+  if (context->Prepare(method) >= 0) {
+    context->SetObject(object);
+    if (setArgs) setArgs(context);
+    if (states)
+      context->SetUserData(const_cast<sf::RenderStates*>(states), kEntityStatesUserData);
+    const int executed = context->Execute();
+    if (executed == asEXECUTION_FINISHED && method->GetReturnTypeId() == asTYPEID_BOOL)
+      result = context->GetReturnByte() != 0;
+    context->SetUserData(nullptr, kEntityStatesUserData);
+    context->Unprepare();
+  }
+  engine->ReturnContext(context);
+  object->Release();
+  return result;
+}
+
+asIScriptFunction* Method(asIScriptObject* object, const char* declaration) {
+  return object->GetObjectType()->GetMethodByDecl(declaration, true);
+}
+
+asITypeInfo* ByteArrayType(asIScriptEngine* engine) {
+  return engine->GetTypeInfoByDecl("array<int8>");
+}
+
+}  // namespace
+
+void Entity::Link(asIScriptObject* object) {
+  if (!object || object == scriptObject) return;
+  Entity** newHandle = EntityHandleOf(object);
+  if (!newHandle || RunsItsDestructor(object)) return;
+  asILockableSharedBool* newFlag = object->GetWeakRefFlag();
+  if (!newFlag || newFlag->Get()) return;
+  newFlag->AddRef();
+
+  asIScriptObject* old = scriptObject;
+  asILockableSharedBool* oldFlag = weakFlag;
+  Entity* replaced = nullptr;
+  int references = 1;  // a first link holds the object once
+  if (IsAlive()) {
+    // The handle moves, with its count, from the old object to the new one.
+    if (Entity** oldHandle = EntityHandleOf(old)) {
+      replaced = *newHandle;
+      *newHandle = *oldHandle;
+      *oldHandle = nullptr;
+    }
+    references = (linkHold ? 1 : 0) + handleRefs;
+  } else {
+    old = nullptr;  // a dead object may be gone: nothing of it is touched
+    linkHold = true;
+    handleRefs = 0;
+  }
+  for (int i = 0; i < references; ++i) object->AddRef();
+
+  weakFlag = newFlag;
+  scriptObject = object;
+  typeName = object->GetObjectType()->GetName();
+  drawMethod = Method(object, "void Draw(sf::Renderer@)");
+  tickMethod = Method(object, "void Tick(const Timespan&in)");
+  updateMethod = Method(object, "void Update(const Timespan&in)");
+
+  // Let go of the old object only now: its destruction may run script code.
+  if (oldFlag) oldFlag->Release();
+  if (old)
+    for (int i = 0; i < references; ++i) old->Release();
+  // A handle the new object held already (a reload assigns the kept entity to the
+  // copy) was counted like any other: its count goes now.
+  if (replaced) replaced->Release();
+}
+
+void Entity::Tick(const Timespan& step) {
+  if (!IsAlive()) return;
+  CallMethod(scriptObject, tickMethod, [&step](asIScriptContext* c) {
+    c->SetArgObject(0, const_cast<Timespan*>(&step));
+  });
+}
+
+void Entity::Update(const Timespan& elapsed) {
+  if (!IsAlive()) return;
+  CallMethod(scriptObject, updateMethod, [&elapsed](asIScriptContext* c) {
+    c->SetArgObject(0, const_cast<Timespan*>(&elapsed));
+  });
+}
+
+void Entity::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+  if (!IsAlive()) return;
+  states.transform *= getTransform();
+  CallMethod(
+      scriptObject, drawMethod, [&target](asIScriptContext* c) { c->SetArgObject(0, &target); },
+      &states);
+}
+
+bool Entity::Serialize(char* buffer, unsigned length) {
+  if (!IsAlive()) return true;
+  asITypeInfo* type = ByteArrayType(scriptObject->GetEngine());
+  if (!type) return false;
+  const signed char zero = 0;
+  CScriptArray* array = CScriptArray::Create(type, length, const_cast<signed char*>(&zero));
+  if (!array) return false;
+  const bool result =
+      CallMethod(scriptObject, Method(scriptObject, "bool Serialize(array<int8>@)"),
+                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
+  // The script may have resized the array: only what both sides have is copied.
+  const unsigned count = std::min(array->GetSize(), length);
+  for (unsigned i = 0; i < count; ++i) buffer[i] = *static_cast<const char*>(array->At(i));
+  array->Release();
+  return result;
+}
+
+bool Entity::Deserialize(const char* data, unsigned length) {
+  if (!IsAlive()) return true;
+  asITypeInfo* type = ByteArrayType(scriptObject->GetEngine());
+  if (!type) return false;
+  CScriptArray* array = CScriptArray::Create(type, length);
+  if (!array) return false;
+  for (unsigned i = 0; i < length; ++i) *static_cast<char*>(array->At(i)) = data[i];
+  const bool result =
+      CallMethod(scriptObject, Method(scriptObject, "bool Deserialize(const array<int8>@)"),
+                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
+  array->Release();
+  return result;
+}

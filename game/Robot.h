@@ -1,0 +1,39 @@
+#pragma once
+// The player's robot: eases toward the speed and heading that commands set, bounces
+// off walls, completes the goals it drives over and leaves track marks.
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <memory>
+
+#include "app/Time.h"
+#include "game/Program.h"
+
+class Level;
+class ParticleLayer;
+
+class Robot : public sf::Transformable, public sf::Drawable {
+ public:
+  Robot();
+  ~Robot() override;
+  Robot(Robot&&) = default;
+  Robot& operator=(Robot&&) = default;
+
+  // One fixed step.
+  void Update(const Timespan& step);
+
+  int trackCounter = 0;             // updates so far, for the spacing of marks
+  Level* level = nullptr;           // the level that holds the robot; not owned
+  ParticleLayer* tracks = nullptr;  // where marks go; null: none; not owned
+  float speed = 0.0f;               // cells per second, negative backwards
+  float heading = 0.0f;             // radians; 0 points along +x
+  float targetSpeed = 0.0f;
+  float targetHeading = 0.0f;
+  sf::Sound sound;  // the sound of a goal it completes
+  float probeFactor = 10.0f;  // how many steps' displacement the wall test looks ahead
+  std::unique_ptr<Program> program;
+
+ protected:
+  void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+};
