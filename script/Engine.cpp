@@ -43,6 +43,9 @@ void ScriptManager::Init() {
   created->SetUserData(this, kHostUserData);
   created->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
   created->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
+  // get_X/set_X pairs are properties without the "property" keyword, registered and
+  // scripted alike; the library's own default now asks for the keyword.
+  created->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
   InstallNativeExceptionTranslation(created);
   // Without these the library's RequestContext creates and destroys a context on
   // every call, which would cost a hook call more than running its methods.
