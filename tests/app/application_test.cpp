@@ -27,9 +27,9 @@ TEST(Application, IteratesServicesInTheFixedOrder) {
   testing::internal::CaptureStdout();
   Application app;
   testing::internal::GetCapturedStdout();
-  const std::vector<std::type_index> expected = {
-      typeid(ScriptManager), typeid(sf::RenderWindow), typeid(Application),
-      typeid(sf::Font),      typeid(FileWatcher),      typeid(ResourceManager)};
+  const std::vector<std::type_index> expected = {typeid(ScriptManager), typeid(sf::RenderWindow),
+                                                 typeid(Application),   typeid(sf::Font),
+                                                 typeid(FileWatcher),   typeid(ResourceManager)};
   EXPECT_EQ(app.Services().IterationOrder(), expected);
   app.StartServices();
   EXPECT_NE(app.Get<ScriptManager>(), nullptr);

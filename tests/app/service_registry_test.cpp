@@ -1,10 +1,10 @@
-#include "app/ServiceRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "app/ServiceRegistry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/StateManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/StateManager.h"
 
 namespace {
 
