@@ -11,6 +11,9 @@
 
 using namespace AngelScript;
 
+// Accessors are called by name: the engine may or may not take get_/set_ pairs as
+// properties, and where it does, the property Scale hides the method Scale, which is
+// therefore done through the accessors.
 const char* const ScriptEntitySource = R"(shared abstract class ScriptEntity
 {
 	private EntityType_t @mObj;
@@ -25,23 +28,27 @@ const char* const ScriptEntitySource = R"(shared abstract class ScriptEntity
 	bool Serialize(array<int8>@) { return true; }
 	bool Deserialize(const array<int8>@) { return true; }
 
-	float get_Radius() const final property { return mObj.Radius; }
-	void set_Radius(float value) final property { mObj.Radius = value; }
-	bool get_Completed() const final property { return mObj.Completed; }
-	void set_Completed(bool value) final property { mObj.Completed = value; }
-	bool get_Goal() const final property { return mObj.Goal; }
-	void set_Goal(bool value) final property { mObj.Goal = value; }
-	sf::Vec2 get_Origin() const final property { return mObj.Origin; }
-	void set_Origin(sf::Vec2 value) final property { mObj.Origin = value; }
-	sf::Vec2 get_Position() const final property { return mObj.Position; }
-	void set_Position(sf::Vec2 value) final property { mObj.Position = value; }
-	sf::Vec2 get_Scale() const final property { return mObj.Scale; }
-	void set_Scale(sf::Vec2 value) final property { mObj.Scale = value; }
-	float get_Rotation() const final property { return mObj.Rotation; }
-	void set_Rotation(float value) final property { mObj.Rotation = value; }
+	float get_Radius() const final { return mObj.get_Radius(); }
+	void set_Radius(float value) final { mObj.set_Radius(value); }
+	bool get_Completed() const final { return mObj.get_Completed(); }
+	void set_Completed(bool value) final { mObj.set_Completed(value); }
+	bool get_Goal() const final { return mObj.get_Goal(); }
+	void set_Goal(bool value) final { mObj.set_Goal(value); }
+	sf::Vec2 get_Origin() const final { return mObj.get_Origin(); }
+	void set_Origin(sf::Vec2 value) final { mObj.set_Origin(value); }
+	sf::Vec2 get_Position() const final { return mObj.get_Position(); }
+	void set_Position(sf::Vec2 value) final { mObj.set_Position(value); }
+	sf::Vec2 get_Scale() const final { return mObj.get_Scale(); }
+	void set_Scale(sf::Vec2 value) final { mObj.set_Scale(value); }
+	float get_Rotation() const final { return mObj.get_Rotation(); }
+	void set_Rotation(float value) final { mObj.set_Rotation(value); }
 
 	void Move(const sf::Vec2&in v) final { mObj.Move(v); }
-	void Scale(const sf::Vec2&in v) final { mObj.Scale(v); }
+	void Scale(const sf::Vec2&in v) final
+	{
+		sf::Vec2 s = mObj.get_Scale();
+		mObj.set_Scale(sf::Vec2(s.X * v.X, s.Y * v.Y));
+	}
 	void Rotate(float r) final { mObj.Rotate(r); }
 	bool IsBlocked(const sf::Vec2&in v) const final { return mObj.IsBlocked(v); }
 }
