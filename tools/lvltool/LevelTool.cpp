@@ -33,7 +33,7 @@ dump   Prints the level as source on standard output; building that source gives
 
 Level source, one statement per line. A '#' that begins a line, or is followed by
 a blank, begins a comment. Names with blanks or quotes go in double quotes, with
-the escapes \\ \" \n \t \xHH. Headings are 0-3 or east, south, west, north:
+the escapes \\ \" \n \t \r \0 \xHH. Headings are 0-3 or east, south, west, north:
 quarter turns clockwise from east (+x; y points down).
 
   tile 32                  world units per cell (default 32)
