@@ -181,7 +181,9 @@ Entity** EntityHandleOf(asIScriptObject* object) {
 Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   if (!module || !className) return nullptr;
   asITypeInfo* type = module->GetTypeInfoByName(className);
-  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+  // An abstract class still has a factory that the engine would run.
+  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) || (type->GetFlags() & asOBJ_ABSTRACT))
+    return nullptr;
   const std::string declaration = std::string(className) + " @" + className + "()";
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
   if (!factory) return nullptr;

@@ -22,7 +22,8 @@ void RegisterEntityApi(AngelScript::asIScriptEngine* engine);
 bool AddScriptEntitySection(AngelScript::asIScriptModule* module);
 // Creates an object of the module's class from native code and returns its native half
 // (held by the object's `mObj`), or null: no module, no such class, no default
-// factory, a class not derived from ScriptEntity, or a constructor that failed.
+// factory, an abstract class, one not derived from ScriptEntity, or a constructor that
+// failed.
 Entity* CreateScriptEntity(AngelScript::asIScriptModule* module, const char* className);
 
 // The address of the object's `mObj` (property 0) when that is an EntityType_t

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app/Application.h"
 #include "game/Entity.h"
@@ -158,11 +158,16 @@ std::string Lower(std::string name) {
 }  // namespace
 
 bool Level::Load(const std::string& path) {
+  // A folder opens as a stream on this platform, and reading it throws.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
   return Parse(bytes.data(), bytes.size());
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,11 @@ class ScratchDirectory {
 
 class GameApp {
  public:
-  GameApp() {
+  // `before` may add extensions and hooks before the host starts.
+  explicit GameApp(const std::function<void(ScriptManager&)>& before = {}) {
     app.StartServices();
     AddScriptExtensions(Scripts(), Resources());
+    if (before) before(Scripts());
     Scripts().Init();
     DeclareApplicationHooks(Scripts());
   }

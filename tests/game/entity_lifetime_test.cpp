@@ -1,0 +1,226 @@
+// Who holds whom: the level's count on each entity, the link on the script object, the
+// object's handle on its entity, and how they move when a module is rebuilt.
+#include <gtest/gtest.h>
+
+#include "tests/game/EntityFixture.h"
+
+using namespace AngelScript;
+
+namespace {
+
+const Timespan kStep{15000000};
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const char* kMortal = R"(
+  class Mortal : ScriptEntity {
+    string name;
+    ~Mortal() { println("bye " + name); }
+  }
+  Mortal@ kept;
+  EntityType_t@ handle;
+  void Make() {
+    Mortal a; a.name = "a";
+    Mortal b; b.name = "b";
+    @kept = b;
+    Mortal c; c.name = "c";
+    @handle = c;
+  }
+  void DropKept() { @kept = null; }
+  void DropHandle() { @handle = null; }
+  void UseKept() { kept.Position = sf::Vec2(1, 1); println("blocked " + kept.IsBlocked(sf::Vec2(40, 40))); }
+)";
+
+TEST_F(EntityTest, EndingTheLevelEndsEachObjectOnceAndOnlyWhenNothingElseHoldsIt) {
+  ASSERT_TRUE(Load(kMortal));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  ASSERT_EQ(level.Entities().size(), 3u);
+  game.capture.Clear();
+
+  level.Reset();
+  EXPECT_EQ(game.Out(), "bye a\n");
+  EXPECT_TRUE(level.Entities().empty());
+
+  // b lives on through the script's handle to it, with an entity that has no level.
+  ASSERT_TRUE(Run("void UseKept()")) << exception;
+  EXPECT_NE(game.Out().find("blocked true\n"), std::string::npos);
+  ASSERT_TRUE(Run("void DropKept()")) << exception;
+  EXPECT_EQ(Count(game.Out(), "bye b\n"), 1u);
+  // c through a handle of its native half, which counts on the object too.
+  EXPECT_EQ(Count(game.Out(), "bye c\n"), 0u);
+  ASSERT_TRUE(Run("void DropHandle()")) << exception;
+  EXPECT_EQ(Count(game.Out(), "bye c\n"), 1u);
+  game.Engine()->GarbageCollect();
+  EXPECT_EQ(Count(game.Out(), "bye "), 3u);
+}
+
+TEST_F(EntityTest, DestroyingTheLevelEndsItsEntitiesToo) {
+  ASSERT_TRUE(Load(kMortal));
+  {
+    Level other;
+    other.app = &game.app;
+    game.Engine()->SetUserData(&other, kLevelUserData);
+    ASSERT_TRUE(Run("void Make()")) << exception;
+    EXPECT_EQ(other.Entities().size(), 3u);
+    game.Engine()->SetUserData(&level, kLevelUserData);
+    game.capture.Clear();
+  }
+  EXPECT_EQ(game.Out(), "bye a\n");
+  ASSERT_TRUE(Run("void DropKept()")) << exception;
+  ASSERT_TRUE(Run("void DropHandle()")) << exception;
+  EXPECT_EQ(Count(game.Out(), "bye "), 3u);
+}
+
+TEST_F(EntityTest, AnEntityWhoseObjectIsGoneDoesNothing) {
+  ASSERT_TRUE(Load(R"(
+    class Noisy : ScriptEntity {
+      void Tick(const Timespan&in) { println("tick"); }
+      bool Serialize(array<int8>@) { println("serialize"); return false; }
+    }
+    void Make() { Noisy n; }
+  )"));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+  entity->HoldForLevel();  // a count of the test's own
+  level.Reset();           // lets go of the object, which nothing else holds
+  game.capture.Clear();
+  EXPECT_TRUE(entity->IsLinked());
+  EXPECT_FALSE(entity->IsAlive());
+  EXPECT_EQ(entity->TypeName(), "Noisy");
+  entity->Tick(kStep);
+  entity->Update(kStep);
+  char buffer[2];
+  EXPECT_TRUE(entity->Serialize(buffer, 2));
+  EXPECT_TRUE(entity->Deserialize(buffer, 2));
+  EXPECT_EQ(game.Out(), "");
+  EXPECT_EQ(entity->RefCount(), 1);
+  EXPECT_EQ(entity->AddRef(), 2);  // counts on the native half only now
+  EXPECT_EQ(entity->Release(), 1);
+  EXPECT_EQ(entity->Release(), 0);
+}
+
+const char* kVersion1 = R"(
+  class Foo : ScriptEntity {
+    int ticks = 0;
+    void Tick(const Timespan&in) { ++ticks; println("v1 tick " + ticks); }
+    ~Foo() { println("bye v1"); }
+  }
+  Foo@ g;
+  EntityType_t@ native;
+  void Make() { @g = Foo(); g.Position = sf::Vec2(5, 6); g.Rotation = 90; }
+  void Grab() { @native = g; }
+)";
+const char* kVersion2 = R"(
+  class Foo : ScriptEntity {
+    int ticks = 0;
+    void Tick(const Timespan&in) { ++ticks; println("v2 tick " + ticks); }
+    ~Foo() { println("bye v2"); }
+  }
+  Foo@ g;
+  EntityType_t@ native;
+  void Report() { println("at " + g.Position.X + "," + g.Position.Y + " " + g.Rotation); }
+  void DropAll() { @g = null; @native = null; }
+)";
+
+TEST_F(EntityTest, ARebuildMovesTheEntityToTheNewObjectWithItsNativeState) {
+  ASSERT_TRUE(Load(kVersion1));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+  asIScriptObject* before = entity->ScriptObject();
+  entity->Tick(kStep);
+  game.capture.Clear();
+
+  ASSERT_TRUE(Load(kVersion2)) << game.Err();
+  ASSERT_EQ(Only(), entity);
+  EXPECT_NE(entity->ScriptObject(), before);
+  EXPECT_EQ(entity->ScriptObject(), Global("g"));
+  EXPECT_EQ(*EntityHandleOf(entity->ScriptObject()), entity);
+  EXPECT_EQ(game.Out(), "bye v1\n");  // the old object went with the old module
+  EXPECT_EQ(entity->RefCount(), 2);   // the new object's handle and the level
+  entity->Tick(kStep);                // the script's own data came along
+  EXPECT_NE(game.Out().find("v2 tick 2\n"), std::string::npos);
+  ASSERT_TRUE(Run("void Report()")) << exception;
+  EXPECT_NE(game.Out().find("at 5,6 90\n"), std::string::npos);
+
+  // Rebuilt again, by the same text: the handle moves on once more.
+  ASSERT_TRUE(Load(kVersion2)) << game.Err();
+  EXPECT_EQ(entity->ScriptObject(), Global("g"));
+  EXPECT_EQ(entity->RefCount(), 2);
+  EXPECT_EQ(entity->getPosition(), sf::Vector2f(5, 6));
+
+  game.capture.Clear();
+  ASSERT_TRUE(Run("void DropAll()")) << exception;
+  EXPECT_EQ(game.Out(), "");  // the level still holds it
+  level.Reset();
+  EXPECT_EQ(game.Out(), "bye v2\n");
+}
+
+TEST_F(EntityTest, HandlesToTheNativeHalfStayCountedAcrossARebuild) {
+  ASSERT_TRUE(Load(kVersion1));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  ASSERT_TRUE(Run("void Grab()")) << exception;
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->RefCount(), 3);
+  ASSERT_TRUE(Load(kVersion2)) << game.Err();
+  EXPECT_EQ(entity->RefCount(), 3);
+  EXPECT_EQ(entity->ScriptObject(), Global("g"));
+
+  game.capture.Clear();
+  ASSERT_TRUE(Run("void DropAll()")) << exception;
+  EXPECT_EQ(entity->RefCount(), 2);
+  level.Reset();
+  game.Engine()->GarbageCollect();
+  EXPECT_EQ(game.Out(), "bye v2\n");
+}
+
+TEST_F(EntityTest, AnEntityWhoseClassIsGoneKeepsItsOldObject) {
+  ASSERT_TRUE(Load(kVersion1));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  Entity* entity = Only();
+  asIScriptObject* before = entity->ScriptObject();
+  ASSERT_TRUE(Load("void Nothing() {}")) << game.Err();
+  EXPECT_EQ(entity->ScriptObject(), before);
+  game.capture.Clear();
+  entity->Tick(kStep);
+  EXPECT_EQ(game.Out(), "v1 tick 1\n");
+  level.Reset();
+  EXPECT_NE(game.Out().find("bye v1\n"), std::string::npos);
+}
+
+TEST_F(EntityTest, ALevelRecordsEntityIsKeptAcrossARebuildOfItsModule) {
+  LevelWriter w;
+  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
+  w.File("Mover.as", R"(
+    class Mover : ScriptEntity {
+      int seed = 0;
+      bool Deserialize(const array<int8>@ data) { seed = data[0]; return true; }
+      void Tick(const Timespan&in) { println("old " + seed); }
+    }
+  )");
+  const std::vector<char> bytes = w.Bytes();
+  ASSERT_TRUE(level.Parse(bytes.data(), bytes.size()));
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->getPosition(), sf::Vector2f(112, 48));
+  entity->move(1.0f, 2.0f);
+
+  ASSERT_TRUE(game.LoadScript("Mover.as", R"(
+    class Mover : ScriptEntity {
+      int seed = 0;
+      void Tick(const Timespan&in) { println("new " + seed + " at " + Position.X); }
+    }
+  )")) << game.Err();
+  game.capture.Clear();
+  entity->Tick(kStep);
+  EXPECT_EQ(game.Out(), "new 7 at 113\n");
+  EXPECT_EQ(entity->getPosition(), sf::Vector2f(113, 50));
+}
+
+}  // namespace
