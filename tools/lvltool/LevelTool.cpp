@@ -25,16 +25,16 @@ const char* const kUsage = R"(usage: lvltool build SOURCE -o FILE.lvl
 
 build  Compiles a level source into a packed level. An error is reported as
        SOURCE:LINE: message, and then no file is written.
-dump   Prints the level as source on standard output; building that source gives
-       the same bytes. Embedded text files are written inline, other files in hex.
-       With -d DIR it writes the source to DIR/NAME.txt (NAME from FILE.lvl) and
-       each embedded file to DIR under its own name, referenced with 'from'; it
-       never overwrites a file.
+dump   Prints the level as source on standard output; building that source
+       gives the same bytes. Embedded text files are written inline, other
+       files in hex. With -d DIR it writes the source to DIR/NAME.txt (NAME
+       from FILE.lvl) and each embedded file to DIR under its own name,
+       referenced with 'from'; it never overwrites a file.
 
-Level source, one statement per line. A '#' that begins a line, or is followed by
-a blank, begins a comment. Names with blanks or quotes go in double quotes, with
-the escapes \\ \" \n \t \r \0 \xHH. Headings are 0-3 or east, south, west, north:
-quarter turns clockwise from east (+x; y points down).
+Level source, one statement per line. A '#' that begins a line, or is followed
+by a blank, begins a comment. Names with blanks or quotes go in double quotes,
+with the escapes \\ \" \n \t \r \0 \xHH. Headings are 0-3 or east, south, west,
+north: quarter turns clockwise from east (+x; y points down).
 
   tile 32                  world units per cell (default 32)
   layout row               row (default): at most 32 columns and 63 rows;
