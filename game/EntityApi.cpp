@@ -59,6 +59,10 @@ namespace {
 constexpr const char* kSectionName = "ScriptEntity";
 constexpr const char* kClassName = "ScriptEntity";
 
+// The entity the factory made for the object that CreateScriptEntity asked for, so that
+// a constructor failing after the base one can be undone.
+Entity* placedEntity = nullptr;
+
 // Every frame but the entry function (the factory) runs on the object: it is the one
 // the native caller asked for, not an entity that its constructor creates in turn.
 bool IsOutermostObject(asIScriptContext* context, void* object) {
@@ -96,7 +100,10 @@ Entity* Factory() {
   }
   if (auto* host = static_cast<ScriptManager*>(engine->GetUserData(kHostUserData)))
     host->TrackObject(object, [entity](asIScriptObject* copy) { entity->Link(copy); });
-  if (!placedByCaller) level->AddEntity(entity);
+  if (placedByCaller)
+    placedEntity = entity;
+  else
+    level->AddEntity(entity);
   return entity;
 }
 
@@ -192,6 +199,8 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   asIScriptContext* context = engine->RequestContext();
   if (!context) return nullptr;
   Entity* entity = nullptr;
+  Entity* const outerPlaced = placedEntity;
+  placedEntity = nullptr;
   if (context->Prepare(factory) >= 0) {
     context->SetUserData(reinterpret_cast<void*>(1), kFactoryCallUserData);
     if (context->Execute() == asEXECUTION_FINISHED) {
@@ -204,5 +213,12 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   }
   context->SetUserData(nullptr, kFactoryCallUserData);
   engine->ReturnContext(context);
+  if (!entity && placedEntity) {
+    // The constructor failed after the base one: the half-built object and its entity
+    // hold each other, and nothing else would ever end them.
+    placedEntity->HoldForLevel();
+    placedEntity->EndForLevel();
+  }
+  placedEntity = outerPlaced;
   return entity;
 }

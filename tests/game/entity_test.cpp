@@ -134,7 +134,10 @@ TEST_F(EntityTest, CreateScriptEntityNeedsAnEntityClassWithADefaultFactory) {
   ASSERT_TRUE(Load(R"(
     class Plain { EntityType_t@ e; }
     class NeedsArgs : ScriptEntity { NeedsArgs(int x) {} }
-    class Fails : ScriptEntity { Fails() { int[] a; a[3] = 1; } }
+    class Fails : ScriptEntity {
+      Fails() { int[] a; a[3] = 1; }
+      ~Fails() { println("half-built object gone"); }
+    }
     abstract class Abstract : ScriptEntity {}
     class Fine : ScriptEntity {}
   )"));
@@ -143,6 +146,7 @@ TEST_F(EntityTest, CreateScriptEntityNeedsAnEntityClassWithADefaultFactory) {
   EXPECT_EQ(CreateScriptEntity(Module(), "Plain"), nullptr);
   EXPECT_EQ(CreateScriptEntity(Module(), "NeedsArgs"), nullptr);
   EXPECT_EQ(CreateScriptEntity(Module(), "Fails"), nullptr);
+  EXPECT_NE(game.Out().find("half-built object gone\n"), std::string::npos);
   EXPECT_EQ(CreateScriptEntity(Module(), "Abstract"), nullptr);
   Entity* fine = CreateScriptEntity(Module(), "Fine");
   ASSERT_NE(fine, nullptr);
