@@ -18,8 +18,7 @@ Entity::~Entity() {
     // callback into it.
     if (Entity** handle = EntityHandleOf(scriptObject))
       if (*handle == this) *handle = nullptr;
-    auto* host =
-        static_cast<ScriptManager*>(scriptObject->GetEngine()->GetUserData(kHostUserData));
+    auto* host = static_cast<ScriptManager*>(scriptObject->GetEngine()->GetUserData(kHostUserData));
     if (host) host->UntrackObject(scriptObject);
     LetGoOfObject();
   }

@@ -82,8 +82,9 @@ Entity* Factory() {
   }
   auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
   asIScriptEngine* engine = context->GetEngine();
-  const bool placedByCaller = context->GetUserData(kFactoryCallUserData) == reinterpret_cast<void*>(1) &&
-                              IsOutermostObject(context, object);
+  const bool placedByCaller =
+      context->GetUserData(kFactoryCallUserData) == reinterpret_cast<void*>(1) &&
+      IsOutermostObject(context, object);
   auto* level = static_cast<Level*>(engine->GetUserData(kLevelUserData));
   if (!placedByCaller && !level) {
     // Nothing would ever end the entity: it is refused before it exists.

@@ -8,9 +8,9 @@ class Entity;
 
 // Engine and context user data through which native code called from scripts finds
 // its surroundings.
-constexpr AngelScript::asPWORD kHostUserData = 17735;      // engine: the ScriptManager
-constexpr AngelScript::asPWORD kLevelUserData = 7911;      // engine: the current Level, or null
-constexpr AngelScript::asPWORD kFactoryCallUserData = 7879;  // context: 1 in CreateScriptEntity
+constexpr AngelScript::asPWORD kHostUserData = 17735;          // engine: the ScriptManager
+constexpr AngelScript::asPWORD kLevelUserData = 7911;          // engine: the current Level, or null
+constexpr AngelScript::asPWORD kFactoryCallUserData = 7879;    // context: 1 in CreateScriptEntity
 constexpr AngelScript::asPWORD kEntityStatesUserData = 22343;  // context: sf::RenderStates*
 
 // The declaration of "shared abstract class ScriptEntity".

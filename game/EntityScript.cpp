@@ -44,8 +44,7 @@ bool CallMethod(asIScriptObject* object, asIScriptFunction* method,
   if (context->Prepare(method) >= 0) {
     context->SetObject(object);
     if (setArgs) setArgs(context);
-    if (states)
-      context->SetUserData(const_cast<sf::RenderStates*>(states), kEntityStatesUserData);
+    if (states) context->SetUserData(const_cast<sf::RenderStates*>(states), kEntityStatesUserData);
     const int executed = context->Execute();
     if (executed == asEXECUTION_FINISHED && method->GetReturnTypeId() == asTYPEID_BOOL)
       result = context->GetReturnByte() != 0;
@@ -112,9 +111,8 @@ void Entity::Link(asIScriptObject* object) {
 
 void Entity::Tick(const Timespan& step) {
   if (!IsAlive()) return;
-  CallMethod(scriptObject, tickMethod, [&step](asIScriptContext* c) {
-    c->SetArgObject(0, const_cast<Timespan*>(&step));
-  });
+  CallMethod(scriptObject, tickMethod,
+             [&step](asIScriptContext* c) { c->SetArgObject(0, const_cast<Timespan*>(&step)); });
 }
 
 void Entity::Update(const Timespan& elapsed) {
@@ -139,9 +137,8 @@ bool Entity::Serialize(char* buffer, unsigned length) {
   const signed char zero = 0;
   CScriptArray* array = CScriptArray::Create(type, length, const_cast<signed char*>(&zero));
   if (!array) return false;
-  const bool result =
-      CallMethod(scriptObject, Method(scriptObject, "bool Serialize(array<int8>@)"),
-                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
+  const bool result = CallMethod(scriptObject, Method(scriptObject, "bool Serialize(array<int8>@)"),
+                                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
   // The script may have resized the array: only what both sides have is copied.
   const unsigned count = std::min(array->GetSize(), length);
   for (unsigned i = 0; i < count; ++i) buffer[i] = *static_cast<const char*>(array->At(i));

@@ -60,8 +60,8 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 
   scripts = app.Get<ScriptManager>();
   asIScriptEngine* engine = scripts->GetEngine();
-  engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
-                                 asMETHOD(GameState, LoadLevel), asCALL_THISCALL_ASGLOBAL, this);
+  engine->RegisterGlobalFunction("void LoadLevel(const string&in)", asMETHOD(GameState, LoadLevel),
+                                 asCALL_THISCALL_ASGLOBAL, this);
   scripts->DeclareHook("OnCommand", "void f(const string&in, const string&in)");
   scripts->DeclareHook("OnLevelEnd", "void f()");
   scripts->SetPreBuildCallback(&AddScriptEntitySection);

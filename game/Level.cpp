@@ -100,8 +100,8 @@ bool Level::EntitiesNear(std::vector<Entity*>& out, std::uint8_t cx, std::uint8_
   bool found = false;
   for (Entity* entity : entities) {
     const sf::Vector2f offset = entity->getPosition() - centre;
-    const float distance =
-        static_cast<float>(std::sqrt(static_cast<double>(offset.x * offset.x + offset.y * offset.y)));
+    const float distance = static_cast<float>(
+        std::sqrt(static_cast<double>(offset.x * offset.x + offset.y * offset.y)));
     if (entity->radius > distance) {
       out.push_back(entity);
       found = true;
@@ -116,13 +116,13 @@ int Level::CountGoals() const {
 }
 
 int Level::CountCompletedGoals() const {
-  return static_cast<int>(std::count_if(entities.begin(), entities.end(), [](Entity* e) {
-    return e->IsGoal() && e->IsCompleted();
-  }));
+  return static_cast<int>(std::count_if(entities.begin(), entities.end(),
+                                        [](Entity* e) { return e->IsGoal() && e->IsCompleted(); }));
 }
 
 std::uint8_t Level::CellOf(float coordinate) const {
-  // Truncation toward zero; a quotient no integer holds gives what the processor gives.
+  // Truncation toward zero. A quotient no 32-bit integer holds (or NaN) converts to the
+  // processor's INT_MIN, whose low 8 bits are 0; it is given without the undefined cast.
   const float quotient = coordinate / tileSize;
   if (!(quotient > -2147483648.0f && quotient < 2147483648.0f)) return 0;
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(quotient)));

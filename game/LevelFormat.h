@@ -56,7 +56,7 @@ constexpr std::size_t kDirectoryEntrySize = 50;
 // Header, offsets from its start.
 constexpr Field kLayoutUnit{0, 2};
 constexpr BitField kColumnMajorBit{0, 1};
-constexpr BitField kWallWordCount{1, 6};    // A
+constexpr BitField kWallWordCount{1, 6};   // A
 constexpr BitField kOtherDimension{7, 6};  // B, in cells
 constexpr Field kCountsUnit{2, 8};
 constexpr BitField kEntityCount{0, 7};  // E

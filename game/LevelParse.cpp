@@ -120,7 +120,8 @@ bool Decode(const char* bytes, std::size_t size, LevelImage& image) {
     record.scripted = F::kScriptedBit.Get(Unit(block, F::kEntityFlags)) != 0;
     record.cx = static_cast<std::uint8_t>(Unit(block, F::kEntityCellX));
     record.cy = static_cast<std::uint8_t>(Unit(block, F::kEntityCellY));
-    record.quarterTurns = static_cast<unsigned>(F::kEntityHeading.Get(Unit(block, F::kEntityHeadingUnit)));
+    record.quarterTurns =
+        static_cast<unsigned>(F::kEntityHeading.Get(Unit(block, F::kEntityHeadingUnit)));
     if (!ReadName(block, F::kEntityModule, record.module)) return false;
     // A native record's class field is not part of it.
     if (record.scripted && !ReadName(block, F::kEntityClass, record.className)) return false;
@@ -237,7 +238,8 @@ bool Level::Parse(const char* bytes, std::size_t size) {
     Entity* entity = nullptr;
     if (record.scripted) {
       // Without its module or class the record is skipped.
-      entity = CreateScriptEntity(ModuleFor(*this, scripts, record.module), record.className.c_str());
+      entity =
+          CreateScriptEntity(ModuleFor(*this, scripts, record.module), record.className.c_str());
       if (!entity) continue;
       entity->Deserialize(record.data, sizeof record.data);
     } else {

@@ -4,10 +4,9 @@
 #include <SFML/Graphics/VertexArray.hpp>
 #include <cmath>
 
-const ParticleKind TrackMark{4000000000LL,           {4.0f, 2.0f},
-                             sf::Color(64, 64, 64, 197), sf::Color(64, 64, 64, 0),
-                             {0.0f, 0.0f},           0.0f,
-                             0.0f};
+const ParticleKind TrackMark{
+    4000000000LL, {4.0f, 2.0f}, sf::Color(64, 64, 64, 197), sf::Color(64, 64, 64, 0), {0.0f, 0.0f},
+    0.0f,         0.0f};
 
 namespace {
 

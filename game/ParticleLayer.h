@@ -16,13 +16,13 @@ class RenderTarget;
 
 // What the particles of one kind share.
 struct ParticleKind {
-  std::int64_t lifetime;   // nanoseconds; a particle older than this goes
-  sf::Vector2f halfSize;   // along the particle's direction (x) and across it (y)
-  sf::Color startColour;   // at age 0
-  sf::Color endColour;     // at the end of the lifetime
+  std::int64_t lifetime;      // nanoseconds; a particle older than this goes
+  sf::Vector2f halfSize;      // along the particle's direction (x) and across it (y)
+  sf::Color startColour;      // at age 0
+  sf::Color endColour;        // at the end of the lifetime
   sf::Vector2f acceleration;  // added to the velocity, per second
-  float drag;              // 0: none; else the velocity is multiplied by 1 / (drag × s)
-  float spin;              // radians per second
+  float drag;                 // 0: none; else the velocity is multiplied by 1 / (drag × s)
+  float spin;                 // radians per second
 };
 
 struct Particle {

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr float kEasing = 4.0f;      // per second: a time constant of a quarter second
-constexpr float kBounce = -0.5f;     // speed kept, reversed, when a wall is ahead
-constexpr float kMarkSpeed = 0.1f;   // slower than this leaves no marks
-constexpr int kMarkSpacing = 3;      // marks on every third update
+constexpr float kEasing = 4.0f;     // per second: a time constant of a quarter second
+constexpr float kBounce = -0.5f;    // speed kept, reversed, when a wall is ahead
+constexpr float kMarkSpeed = 0.1f;  // slower than this leaves no marks
+constexpr int kMarkSpacing = 3;     // marks on every third update
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kDegreesPerRadian = 57.295776f;
 
@@ -32,8 +32,7 @@ void Robot::Update(const Timespan& step) {
   const sf::Vector2f d = sf::Vector2f(std::cos(heading), std::sin(heading)) * speed * t * s;
   const sf::Vector2f probe = getPosition() + d * probeFactor;
   // Without a level there are no cells: everything is blocked, as off the board.
-  const bool blocked =
-      !level || level->CellBlocked(level->CellOf(probe.x), level->CellOf(probe.y));
+  const bool blocked = !level || level->CellBlocked(level->CellOf(probe.x), level->CellOf(probe.y));
   if (blocked) {
     speed *= kBounce;
     targetSpeed = 0.0f;

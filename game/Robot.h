@@ -30,7 +30,7 @@ class Robot : public sf::Transformable, public sf::Drawable {
   float heading = 0.0f;             // radians; 0 points along +x
   float targetSpeed = 0.0f;
   float targetHeading = 0.0f;
-  sf::Sound sound;  // the sound of a goal it completes
+  sf::Sound sound;            // the sound of a goal it completes
   float probeFactor = 10.0f;  // how many steps' displacement the wall test looks ahead
   std::unique_ptr<Program> program;
 

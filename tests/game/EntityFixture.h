@@ -48,7 +48,9 @@ class EntityTest : public ::testing::Test {
   AngelScript::asIScriptModule* Module() {
     return game.Engine()->GetModule(module.c_str(), AngelScript::asGM_ONLY_IF_EXISTS);
   }
-  bool Run(const std::string& declaration) { return RunFunction(Module(), declaration, &exception); }
+  bool Run(const std::string& declaration) {
+    return RunFunction(Module(), declaration, &exception);
+  }
   // The object held by a global handle of the module.
   AngelScript::asIScriptObject* Global(const std::string& name) {
     AngelScript::asIScriptModule* m = Module();

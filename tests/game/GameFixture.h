@@ -20,7 +20,8 @@
 class ScratchDirectory {
  public:
   ScratchDirectory() : previous(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrunel-game-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrunel-game-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path = pattern;
     for (const char* sound : {"tick.wav", "tick-fail.wav", "tick-success.wav", "goal.wav"})
@@ -88,8 +89,7 @@ inline bool RunFunction(AngelScript::asIScriptModule* module, const std::string&
   asIScriptContext* context = module->GetEngine()->RequestContext();
   context->Prepare(function);
   const int result = context->Execute();
-  if (exception)
-    *exception = result == asEXECUTION_EXCEPTION ? context->GetExceptionString() : "";
+  if (exception) *exception = result == asEXECUTION_EXCEPTION ? context->GetExceptionString() : "";
   context->Unprepare();
   module->GetEngine()->ReturnContext(context);
   return result == asEXECUTION_FINISHED;

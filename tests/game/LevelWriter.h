@@ -30,7 +30,7 @@ struct LevelWriter {
 
   unsigned version = LevelFormat::kVersion;
   bool columnMajor = false;
-  unsigned otherDimension = 0;  // B
+  unsigned otherDimension = 0;       // B
   std::vector<std::uint32_t> walls;  // A words
   std::uint32_t floorRgb = 0xFFFFFF;
   std::uint32_t wallRgb = 0x000000;
@@ -135,7 +135,8 @@ struct LevelWriter {
                    file.length.value_or(static_cast<unsigned>(file.content.size())));
       out.insert(out.end(), block, block + F::kDirectoryEntrySize);
     }
-    for (const EmbeddedFile& file : files) out.insert(out.end(), file.content.begin(), file.content.end());
+    for (const EmbeddedFile& file : files)
+      out.insert(out.end(), file.content.begin(), file.content.end());
     return std::vector<char>(out.begin(), out.end());
   }
 

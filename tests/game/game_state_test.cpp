@@ -1,5 +1,3 @@
-#include "game/GameState.h"
-
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Font.hpp>
@@ -8,6 +6,7 @@
 #include <filesystem>
 
 #include "game/EntityApi.h"
+#include "game/GameState.h"
 #include "tests/game/GameStateFixture.h"
 
 using namespace AngelScript;
@@ -110,8 +109,8 @@ TEST_F(GameStateTest, TheHistoryKeepsTheFiveNewestCommands) {
     Type(bits);
     Beat();
   }
-  EXPECT_EQ(state->History(), (std::list<std::string>{"BACK_THAT_ASS_UP", "TURN_RIGHT",
-                                                      "TURN_LEFT", "SLOW_FORWARD", "STOP"}));
+  EXPECT_EQ(state->History(), (std::list<std::string>{"BACK_THAT_ASS_UP", "TURN_RIGHT", "TURN_LEFT",
+                                                      "SLOW_FORWARD", "STOP"}));
 }
 
 TEST_F(GameStateTest, OnlyZeroAndOneAreTypedAndOnlyWhileALevelIsLoaded) {
@@ -181,8 +180,8 @@ TEST(EndSequence, HelpersFollowTheTimeLeft) {
     EXPECT_EQ(still.getSize(), sf::Vector2f(100, 50));
     EXPECT_FLOAT_EQ(still.getRotation(), 0.0f);
   }
-  const std::pair<float, int> alphas[] = {{2.5f, 1}, {1.25f, 129}, {0.5f, 205},
-                                          {0.01f, 255}, {0.001f, 255}, {0.0f, 255}, {-0.5f, 255}};
+  const std::pair<float, int> alphas[] = {{2.5f, 1},     {1.25f, 129}, {0.5f, 205}, {0.01f, 255},
+                                          {0.001f, 255}, {0.0f, 255},  {-0.5f, 255}};
   for (const auto& row : alphas) EXPECT_EQ(EndFadeAlpha(row.first), row.second) << row.first;
 }
 
@@ -210,7 +209,8 @@ TEST_F(GameStateTest, WhileEndingTheWorldIsZoomedAndTurnedAndFadesOut) {
   const sf::View after = target.getView();
   EXPECT_NEAR(after.getSize().x, before.getSize().x, 1e-3f);
   EXPECT_NEAR(std::fmod(after.getRotation() + 360.0f, 360.0f), 0.0f, 1e-3f);
-  const sf::Vector2f drift = (state->CurrentLevel().robot.getPosition() - before.getCenter()) * 0.001f;
+  const sf::Vector2f drift =
+      (state->CurrentLevel().robot.getPosition() - before.getCenter()) * 0.001f;
   EXPECT_NEAR(after.getCenter().x, before.getCenter().x + drift.x, 1e-3f);
   // White floor under black at alpha 129.
   EXPECT_NEAR(Picture().getPixel(100, 75).r, 255 - 129, 1);
@@ -301,8 +301,8 @@ TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {
 }
 
 TEST_F(GameStateTest, TheInterfaceShowsTheInputAndTheHistoryFading) {
-  ASSERT_TRUE(game.app.Get<sf::Font>()->loadFromFile(std::string(CONTENT_DIR) +
-                                                     "/FiraSans-Regular.otf"));
+  ASSERT_TRUE(
+      game.app.Get<sf::Font>()->loadFromFile(std::string(CONTENT_DIR) + "/FiraSans-Regular.otf"));
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);
@@ -321,7 +321,8 @@ TEST_F(GameStateTest, TheInterfaceShowsTheInputAndTheHistoryFading) {
   bool inBand = false;
   for (unsigned y = 30; y < 150; ++y) {
     int brightest = 0;
-    for (unsigned x = 100; x < 200; ++x) brightest = std::max<int>(brightest, image.getPixel(x, y).r);
+    for (unsigned x = 100; x < 200; ++x)
+      brightest = std::max<int>(brightest, image.getPixel(x, y).r);
     if (brightest > 0 && !inBand) bands.push_back(0);
     inBand = brightest > 0;
     if (inBand) bands.back() = std::max(bands.back(), brightest);

@@ -284,8 +284,7 @@ const Rejection kRejections[] = {
        bytes.pop_back();
        return bytes;
      }},
-    {"LevelScriptWithoutNul",
-     Broken([](LevelWriter& w) { w.levelScript = std::string(48, 's'); })},
+    {"LevelScriptWithoutNul", Broken([](LevelWriter& w) { w.levelScript = std::string(48, 's'); })},
     {"ProgramWithoutNul", Broken([](LevelWriter& w) { w.program = std::string(72, 'p'); })},
     {"ModuleWithoutNul",
      Broken([](LevelWriter& w) { w.records[1].module = std::string(48, 'm'); })},

@@ -1,10 +1,10 @@
-#include "game/ParticleLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <cstdlib>
+
+#include "game/ParticleLayer.h"
 
 namespace {
 

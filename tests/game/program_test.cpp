@@ -9,9 +9,9 @@ namespace {
 TEST(Program, NamesTheSixCommandsAndNothingElse) {
   BaseProgram program;
   const std::pair<const char*, const char*> table[] = {
-      {"0", "STOP"},         {"1", "FULL_FORWARD"}, {"00", "SLOW_FORWARD"},
-      {"01", "TURN_LEFT"},   {"10", "TURN_RIGHT"},  {"11", "BACK_THAT_ASS_UP"},
-      {"000", "NOP"},        {"2", "NOP"},          {"", ""}};
+      {"0", "STOP"},       {"1", "FULL_FORWARD"}, {"00", "SLOW_FORWARD"},
+      {"01", "TURN_LEFT"}, {"10", "TURN_RIGHT"},  {"11", "BACK_THAT_ASS_UP"},
+      {"000", "NOP"},      {"2", "NOP"},          {"", ""}};
   for (const auto& row : table) EXPECT_EQ(program.CommandName(row.first), row.second) << row.first;
   EXPECT_EQ(program.Name(), "BaseProgramming");
 }
