@@ -16,13 +16,9 @@
 #include "script_api/Render.h"
 #include "support/ScriptHarness.h"
 
-// The standard extensions (already in `h`), property accessors without the "property"
-// keyword, the graphics groups of the binding table up to "Text" with their preservers,
-// and the exception routines.
+// After the standard extensions (already in `h`): the graphics groups of the binding table
+// up to "Text" with their preservers, and the exception routines.
 inline void AddGraphicsGroups(ScriptHarness& h) {
-  h.scripts.AddExtension("Accessors", [](AngelScript::asIScriptEngine* e) {
-    e->SetEngineProperty(AngelScript::asEP_PROPERTY_ACCESSOR_MODE, 2);
-  });
   for (const BindingTableRow& row : BindingTable()) {
     h.scripts.AddExtension(row.name, row.registration);
     if (row.preserverFactory) h.scripts.AddPreservedType(row.name, row.preserverFactory);

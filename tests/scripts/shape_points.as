@@ -15,85 +15,76 @@ string C(const sf::Color&in c) {
 void main() {
   // 30 points, 12 degrees apart from the top: none falls on the far left or right.
   sf::CircleShape circle(10);
-  println('circle ' + circle.get_PointCount() + ' ' + F(circle.get_Radius()) + ' ' +
-          V(circle.get_opIndex(0)) + ' ' + V(circle.get_opIndex(15)) + ' ' +
-          R(circle.get_LocalBounds()));
+  println('circle ' + circle.PointCount + ' ' + F(circle.Radius) + ' ' +
+          V(circle[0]) + ' ' + V(circle[15]) + ' ' + R(circle.LocalBounds));
   sf::CircleShape none;
-  println('empty ' + none.get_PointCount() + ' ' + F(none.get_Radius()));
+  println('empty ' + none.PointCount + ' ' + F(none.Radius));
   sf::CircleShape square(5, 4);
-  println('four ' + square.get_PointCount() + ' ' + V(square.get_opIndex(1)) + ' ' +
-          V(square.get_opIndex(2)));
-  square.set_PointCount(8);
-  square.set_Radius(2);
-  println('eight ' + square.get_PointCount() + ' ' + V(square.get_opIndex(2)) + ' ' +
-          R(square.get_GlobalBounds()));
+  println('four ' + square.PointCount + ' ' + V(square[1]) + ' ' + V(square[2]));
+  square.PointCount = 8;
+  square.Radius = 2;
+  println('eight ' + square.PointCount + ' ' + V(square[2]) + ' ' + R(square.GlobalBounds));
 
   sf::RectangleShape rect(sf::Vec2(4, 2));
-  println('rect ' + rect.get_PointCount() + ' ' + V(rect.get_opIndex(2)) + ' ' +
-          V(rect.get_opIndex(7)) + ' ' + V(rect.get_Size()));
-  rect.set_Size(sf::Vec2(6, 3));
-  println('resized ' + V(rect.get_opIndex(1)) + ' ' + V(rect.get_opIndex(3)) + ' ' +
-          V(sf::RectangleShape().get_Size()));
+  println('rect ' + rect.PointCount + ' ' + V(rect[2]) + ' ' + V(rect[7]) + ' ' + V(rect.Size));
+  rect.Size = sf::Vec2(6, 3);
+  println('resized ' + V(rect[1]) + ' ' + V(rect[3]) + ' ' + V(sf::RectangleShape().Size));
 
   sf::ConvexShape convex(3);
-  println('convex ' + convex.get_PointCount() + ' ' + V(convex.get_opIndex(0)) + ' ' +
-          V(convex.get_opIndex(1)) + ' ' + V(convex.get_opIndex(2)));
-  convex.set_opIndex(1, sf::Vec2(4, 0));
-  convex.set_opIndex(2, sf::Vec2(0, 3));
-  println('set ' + V(convex.get_opIndex(1)) + ' ' + V(convex.get_opIndex(2)) + ' ' +
-          R(convex.get_LocalBounds()));
-  convex.set_Position(sf::Vec2(1, -1));
-  println('placed ' + R(convex.get_GlobalBounds()));
-  convex.set_PointCount(4);
-  println('grown ' + convex.get_PointCount() + ' ' + V(convex.get_opIndex(2)) + ' ' +
-          V(convex.get_opIndex(3)));
+  println('convex ' + convex.PointCount + ' ' + V(convex[0]) + ' ' +
+          V(convex[1]) + ' ' + V(convex[2]));
+  convex[1] = sf::Vec2(4, 0);
+  convex[2] = sf::Vec2(0, 3);
+  println('set ' + V(convex[1]) + ' ' + V(convex[2]) + ' ' + R(convex.LocalBounds));
+  convex.Position = sf::Vec2(1, -1);
+  println('placed ' + R(convex.GlobalBounds));
+  convex.PointCount = 4;
+  println('grown ' + convex.PointCount + ' ' + V(convex[2]) + ' ' + V(convex[3]));
   sf::ConvexShape empty;
-  println('no points ' + empty.get_PointCount());
+  println('no points ' + empty.PointCount);
   try {
-    sf::Vec2 p = empty.get_opIndex(0);
+    sf::Vec2 p = empty[0];
   } catch {
     println(getExceptionInfo());
   }
   try {
-    convex.set_opIndex(4, sf::Vec2(1, 1));
+    convex[4] = sf::Vec2(1, 1);
   } catch {
     println(getExceptionInfo());
   }
 
   // Colours and outline; the outline widens the bounds.
-  println(C(rect.get_FillColor()) + ' ' + C(rect.get_OutlineColor()) + ' ' +
-          F(rect.get_OutlineThickness()));
-  rect.set_FillColor(sf::Color(1, 2, 3));
-  rect.set_OutlineColor(sf::Color::Cyan);
-  rect.set_OutlineThickness(1.5);
-  println(C(rect.get_FillColor()) + ' ' + C(rect.get_OutlineColor()) + ' ' +
-          F(rect.get_OutlineThickness()) + ' ' + R(rect.get_LocalBounds()));
+  println(C(rect.FillColor) + ' ' + C(rect.OutlineColor) + ' ' + F(rect.OutlineThickness));
+  rect.FillColor = sf::Color(1, 2, 3);
+  rect.OutlineColor = sf::Color::Cyan;
+  rect.OutlineThickness = 1.5;
+  println(C(rect.FillColor) + ' ' + C(rect.OutlineColor) + ' ' +
+          F(rect.OutlineThickness) + ' ' + R(rect.LocalBounds));
 
   // Transform: position, scale and origin move the global bounds.
-  rect.set_Position(sf::Vec2(10, 20));
-  rect.set_Scale(sf::Vec2(2, 1));
-  println(R(rect.get_GlobalBounds()));
-  rect.set_Origin(sf::Vec2(3, 0));
-  println(V(rect.get_Origin()) + ' ' + R(rect.get_GlobalBounds()));
+  rect.Position = sf::Vec2(10, 20);
+  rect.Scale = sf::Vec2(2, 1);
+  println(R(rect.GlobalBounds));
+  rect.Origin = sf::Vec2(3, 0);
+  println(V(rect.Origin) + ' ' + R(rect.GlobalBounds));
 
   sf::CircleShape walker;
   walker.Move(sf::Vec2(3, 4));
   walker.Move(sf::Vec2(3, 4));
   walker.Rotate(370);
-  print(V(walker.get_Position()) + ' ' + F(walker.get_Rotation()) + ' ');
-  walker.set_Rotation(-30);
-  println(F(walker.get_Rotation()));
+  print(V(walker.Position) + ' ' + F(walker.Rotation) + ' ');
+  walker.Rotation = -30;
+  println(F(walker.Rotation));
 
   // Copies are whole and independent.
   sf::CircleShape copy = circle;
-  copy.set_Radius(1);
-  copy.set_FillColor(sf::Color::Red);
+  copy.Radius = 1;
+  copy.FillColor = sf::Color::Red;
   sf::ConvexShape other;
   other = convex;
-  other.set_opIndex(0, sf::Vec2(9, 9));
-  println(F(circle.get_Radius()) + ' ' + F(copy.get_Radius()) + ' ' +
-          C(circle.get_FillColor()) + ' ' + V(convex.get_opIndex(0)) + ' ' +
-          V(other.get_opIndex(0)) + ' ' + other.get_PointCount());
+  other[0] = sf::Vec2(9, 9);
+  println(F(circle.Radius) + ' ' + F(copy.Radius) + ' ' +
+          C(circle.FillColor) + ' ' + V(convex[0]) + ' ' + V(other[0]) + ' ' + other.PointCount);
 }
 /* expect:
 circle 30 10 10,0 10,20 0.055,0,19.89,20

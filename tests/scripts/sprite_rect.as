@@ -14,35 +14,33 @@ string C(const sf::Color&in c) {
 
 void main() {
   sf::Sprite s;
-  println('' + (s.get_Texture() is null) + ' ' + R(s.get_TextureRect()) + ' ' + C(s.get_Color()));
+  println('' + (s.Texture is null) + ' ' + R(s.TextureRect) + ' ' + C(s.Color));
 
   // Each field is truncated toward zero.
-  s.set_TextureRect(sf::Rect(0.9, 1.5, 10.7, 20.2));
-  println(R(s.get_TextureRect()) + ' ' + R(s.get_LocalBounds()));
-  s.set_TextureRect(sf::Rect(-1.7, -0.2, -3.9, 2.99));
-  println(R(s.get_TextureRect()));
-  s.set_TextureRect(sf::Rect(0, 1, 10, 20));
+  s.TextureRect = sf::Rect(0.9, 1.5, 10.7, 20.2);
+  println(R(s.TextureRect) + ' ' + R(s.LocalBounds));
+  s.TextureRect = sf::Rect(-1.7, -0.2, -3.9, 2.99);
+  println(R(s.TextureRect));
+  s.TextureRect = sf::Rect(0, 1, 10, 20);
 
-  s.set_Position(sf::Vec2(5, 5));
-  s.set_Scale(sf::Vec2(2, 3));
-  println(R(s.get_GlobalBounds()));
-  s.set_Origin(sf::Vec2(5, 10));
-  println(V(s.get_Origin()) + ' ' + R(s.get_GlobalBounds()));
-  s.set_Color(sf::Color(10, 20, 30));
+  s.Position = sf::Vec2(5, 5);
+  s.Scale = sf::Vec2(2, 3);
+  println(R(s.GlobalBounds));
+  s.Origin = sf::Vec2(5, 10);
+  println(V(s.Origin) + ' ' + R(s.GlobalBounds));
+  s.Color = sf::Color(10, 20, 30);
   s.Move(sf::Vec2(1, 1));
   s.Rotate(-90);
-  s.set_Scale(s.get_Scale() * 2);
-  println(V(s.get_Position()) + ' ' + F(s.get_Rotation()) + ' ' + V(s.get_Scale()) + ' ' +
-          C(s.get_Color()));
+  s.Scale = s.Scale * 2;
+  println(V(s.Position) + ' ' + F(s.Rotation) + ' ' + V(s.Scale) + ' ' + C(s.Color));
 
   sf::Sprite copy = s;
-  copy.set_TextureRect(sf::Rect(1, 1, 1, 1));
-  copy.set_Color(sf::Color::Red);
+  copy.TextureRect = sf::Rect(1, 1, 1, 1);
+  copy.Color = sf::Color::Red;
   sf::Sprite assigned;
   assigned = copy;
-  println(R(s.get_TextureRect()) + ' ' + C(s.get_Color()) + ' ' +
-          R(assigned.get_TextureRect()) + ' ' + C(assigned.get_Color()) + ' ' +
-          V(assigned.get_Position()));
+  println(R(s.TextureRect) + ' ' + C(s.Color) + ' ' +
+          R(assigned.TextureRect) + ' ' + C(assigned.Color) + ' ' + V(assigned.Position));
 }
 /* expect:
 true 0,0,0,0 255,255,255,255

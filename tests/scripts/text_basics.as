@@ -15,39 +15,38 @@ string C(const sf::Color&in c) {
 
 void main() {
   sf::Text empty;
-  println('' + (empty.get_Font() is null) + ' ' + empty.get_CharacterSize() + ' [' +
-          empty.get_String() + '] ' + empty.get_Style() + ' ' + C(empty.get_Color()));
+  println('' + (empty.Font is null) + ' ' + empty.CharacterSize + ' [' +
+          empty.String + '] ' + empty.Style + ' ' + C(empty.Color));
   sf::Text t('hello');
-  println(t.get_String() + ' ' + t.get_CharacterSize() + ' ' + (t.get_Font() is null));
-  t.set_String('abc');
-  t.set_CharacterSize(12);
-  t.set_Color(sf::Color::Yellow);
-  println(t.get_String() + ' ' + t.get_CharacterSize() + ' ' + C(t.get_Color()));
+  println(t.String + ' ' + t.CharacterSize + ' ' + (t.Font is null));
+  t.String = 'abc';
+  t.CharacterSize = 12;
+  t.Color = sf::Color::Yellow;
+  println(t.String + ' ' + t.CharacterSize + ' ' + C(t.Color));
 
   println('' + int(sf::Text::Regular) + int(sf::Text::Bold) + int(sf::Text::Italic) +
           int(sf::Text::Underlined) + int(sf::Text::StrikeThrough));
-  t.set_Style(sf::Text::Bold | sf::Text::Underlined);
-  println(t.get_Style());
+  t.Style = sf::Text::Bold | sf::Text::Underlined;
+  println(t.Style);
 
   // Without a font there are no glyphs and so no extent.
-  println(R(t.get_LocalBounds()) + ' ' + R(t.get_GlobalBounds()));
+  println(R(t.LocalBounds) + ' ' + R(t.GlobalBounds));
 
   t.Move(sf::Vec2(3, 4));
   t.Move(sf::Vec2(3, 4));
   t.Rotate(370);
-  t.set_Origin(sf::Vec2(1, 2));
-  t.set_Scale(sf::Vec2(2, 2));
-  t.set_Scale(t.get_Scale() * sf::Vec2(1.5, 0.5));
-  println(V(t.get_Position()) + ' ' + F(t.get_Rotation()) + ' ' + V(t.get_Origin()) + ' ' +
-          V(t.get_Scale()));
+  t.Origin = sf::Vec2(1, 2);
+  t.Scale = sf::Vec2(2, 2);
+  t.Scale = t.Scale * sf::Vec2(1.5, 0.5);
+  println(V(t.Position) + ' ' + F(t.Rotation) + ' ' + V(t.Origin) + ' ' + V(t.Scale));
 
   sf::Text copy = t;
-  copy.set_String('x');
+  copy.String = 'x';
   sf::Text assigned;
   assigned = copy;
-  assigned.set_Style(sf::Text::Italic);
-  println(t.get_String() + ' ' + copy.get_String() + ' ' + assigned.get_String() + ' ' +
-          t.get_Style() + ' ' + assigned.get_Style() + ' ' + V(assigned.get_Position()));
+  assigned.Style = sf::Text::Italic;
+  println(t.String + ' ' + copy.String + ' ' + assigned.String + ' ' +
+          t.Style + ' ' + assigned.Style + ' ' + V(assigned.Position));
 
   try {
     t.SetFont(null);

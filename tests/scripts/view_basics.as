@@ -9,8 +9,8 @@ string R(const sf::Rect&in r) {
   return F(r.Left) + ',' + F(r.Top) + ',' + F(r.Width) + ',' + F(r.Height);
 }
 string D(const sf::View&in v) {
-  return 'center ' + V(v.get_Center()) + ' size ' + V(v.get_Size()) + ' rotation ' +
-         F(v.get_Rotation()) + ' viewport ' + R(v.get_Viewport());
+  return 'center ' + V(v.Center) + ' size ' + V(v.Size) + ' rotation ' +
+         F(v.Rotation) + ' viewport ' + R(v.Viewport);
 }
 
 void main() {
@@ -21,35 +21,35 @@ void main() {
   println(D(sf::View(sf::Vec2(1, 2), sf::Vec2(3, 4))));
 
   screen.Zoom(2);
-  print(V(screen.get_Size()) + ' ');
+  print(V(screen.Size) + ' ');
   screen.Zoom(0.5);
-  println(V(screen.get_Size()));
+  println(V(screen.Size));
 
   sf::View turned;
   turned.Rotate(-90);
-  print(F(turned.get_Rotation()) + ' ');
+  print(F(turned.Rotation) + ' ');
   turned.Rotate(100);
-  print(F(turned.get_Rotation()) + ' ');
-  turned.set_Rotation(725);
-  println(F(turned.get_Rotation()));
+  print(F(turned.Rotation) + ' ');
+  turned.Rotation = 725;
+  println(F(turned.Rotation));
 
   sf::View moved;
   moved.Move(sf::Vec2(3, 4));
   moved.Move(sf::Vec2(3, 4));
-  println(V(moved.get_Center()));
+  println(V(moved.Center));
 
-  moved.set_Center(sf::Vec2(-1, 1));
-  moved.set_Size(sf::Vec2(10, 20));
-  moved.set_Viewport(sf::Rect(0.5, 0, 0.5, 1));
+  moved.Center = sf::Vec2(-1, 1);
+  moved.Size = sf::Vec2(10, 20);
+  moved.Viewport = sf::Rect(0.5, 0, 0.5, 1);
   println(D(moved));
 
   // Views are values: a copy changes on its own.
   sf::View copy = moved;
   copy.Move(sf::Vec2(1, 0));
-  println(V(moved.get_Center()) + ' ' + V(copy.get_Center()));
+  println(V(moved.Center) + ' ' + V(copy.Center));
   sf::View assigned;
   (assigned = copy).Zoom(2);
-  println(V(assigned.get_Size()) + ' ' + V(copy.get_Size()) + ' ' + R(assigned.get_Viewport()));
+  println(V(assigned.Size) + ' ' + V(copy.Size) + ' ' + R(assigned.Viewport));
 }
 /* expect:
 center 500,500 size 1000,1000 rotation 0 viewport 0,0,1,1
