@@ -186,11 +186,23 @@ Entity** EntityHandleOf(asIScriptObject* object) {
   return static_cast<Entity**>(object->GetAddressOfProperty(0));
 }
 
+namespace {
+
+// Checked before anything runs: no constructor of an unrelated class is called.
+bool DerivesFromScriptEntity(asITypeInfo* type) {
+  for (asITypeInfo* t = type; t; t = t->GetBaseType())
+    if (std::strcmp(t->GetName(), kClassName) == 0 && (t->GetFlags() & asOBJ_SHARED)) return true;
+  return false;
+}
+
+}  // namespace
+
 Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   if (!module || !className) return nullptr;
   asITypeInfo* type = module->GetTypeInfoByName(className);
   // An abstract class still has a factory that the engine would run.
-  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) || (type->GetFlags() & asOBJ_ABSTRACT))
+  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) || (type->GetFlags() & asOBJ_ABSTRACT) ||
+      !DerivesFromScriptEntity(type))
     return nullptr;
   const std::string declaration = std::string(className) + " @" + className + "()";
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());

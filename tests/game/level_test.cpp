@@ -204,6 +204,47 @@ TEST_F(LevelTest, EmbeddedFilesKeepTheLastContentOfANameAndOpenAsStreams) {
   EXPECT_EQ(level.OpenFile("B.txt").getSize(), 3);
 }
 
+TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipped) {
+  game.directory.Write("OnDisk.as", R"(
+    class Disk : ScriptEntity {
+      bool Deserialize(const array<int8>@ d) { println("disk " + d.length() + " " + d[0]); return true; }
+    }
+  )");
+  LevelWriter w;
+  w.Board(4, 4);
+  w.Scripted(0, 0, "Inside.as", "Inside", "\x05")
+      .Scripted(1, 0, "OnDisk.as", "Disk", "\x09")
+      .Scripted(2, 0, "Nowhere.as", "Inside")
+      .Scripted(3, 0, "Inside.as", "NoSuchClass")
+      .Scripted(0, 1, "Broken.as", "Broken")
+      .Scripted(1, 1, "Inside.as", "NotAnEntity");
+  w.records[0].heading = 1;
+  w.File("Inside.as", R"(
+    class Inside : ScriptEntity {}
+    class NotAnEntity { NotAnEntity() { println("never made"); } }
+  )");
+  w.File("Broken.as", "class Broken : ScriptEntity { void f( }");
+  w.levelScript = "Intro.as";
+  w.File("Intro.as", "void OnLoad() { println('intro'); }");
+  game.capture.Clear();
+  ASSERT_TRUE(Parse(w));
+  ASSERT_EQ(level.Entities().size(), 2u);
+  EXPECT_EQ(level.Entities()[0]->TypeName(), "Inside");
+  EXPECT_EQ(level.Entities()[0]->getPosition(), sf::Vector2f(16, 16));
+  EXPECT_FLOAT_EQ(level.Entities()[0]->getRotation(), 90.0f);
+  EXPECT_EQ(level.Entities()[1]->TypeName(), "Disk");
+  EXPECT_EQ(level.Entities()[1]->RefCount(), 2);  // its object's handle and the level
+  EXPECT_NE(game.Out().find("disk 32 9\n"), std::string::npos);
+  EXPECT_NE(game.Out().find("intro\n"), std::string::npos);
+  EXPECT_EQ(game.Out().find("never made"), std::string::npos);
+  EXPECT_TRUE(game.Scripts().IsLoaded("Inside.as"));
+  // Loaded once: a second parse finds the modules loaded.
+  game.capture.Clear();
+  ASSERT_TRUE(Parse(w));
+  EXPECT_EQ(level.Entities().size(), 2u);
+  EXPECT_EQ(game.Out().find("intro"), std::string::npos);
+}
+
 TEST_F(LevelTest, ResetEmptiesEverythingButTheApplication) {
   LevelWriter w;
   w.Board(2, 2).Goal(0, 0).File("x", "y");
