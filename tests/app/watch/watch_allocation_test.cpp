@@ -1,6 +1,8 @@
 // The main loop polls the watcher every frame, so polling with nothing changed
 // must not allocate. This file replaces the global operator new of the test
-// program to count allocations while a test asks for it.
+// program to count allocations while a test asks for it. Sanitizer builds keep
+// their own allocator (the libraries' allocations must pair with it), and the
+// count is taken in the normal build only.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@ bool counting = false;
 int allocations = 0;
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
+#define KESTRUNEL_COUNT_ALLOCATIONS 1
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -25,10 +29,18 @@ void* operator new(std::size_t size) {
 // a mismatched pair.
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The array forms too, so every allocation and its release meet the same allocator.
+void* operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
 TEST(FileWatcherAllocationTest, PollingWithNothingChangedDoesNotAllocate) {
+#if !defined(KESTRUNEL_COUNT_ALLOCATIONS)
+  GTEST_SKIP() << "allocations are counted in the normal build";
+#endif
   TempDir dir;
   dir.MakeDir("Game");
   FileWatcher watcher;
