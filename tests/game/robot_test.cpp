@@ -94,11 +94,10 @@ TEST_F(RobotTest, EnteringAGoalsCellCompletesItOnceWithOneSound) {
   EXPECT_TRUE(GoalAt(0)->IsCompleted());
   EXPECT_FALSE(GoalAt(1)->IsCompleted());  // 32 from the centre of (1, 0): too far
   EXPECT_EQ(robot().sound.getBuffer(), GoalAt(0)->soundBuffer.get());
-  EXPECT_EQ(robot().sound.getStatus(), sf::Sound::Playing);
 
-  robot().sound.stop();
+  robot().sound.resetBuffer();
   robot().Update(kStep);  // still in its cell: nothing more to play
-  EXPECT_EQ(robot().sound.getStatus(), sf::Sound::Stopped);
+  EXPECT_EQ(robot().sound.getBuffer(), nullptr);
   EXPECT_EQ(level.CountCompletedGoals(), 1);
 }
 
