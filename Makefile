@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content play test test-sanitize bench clean
+.PHONY: all setup configure build content play test test-sanitize fuzz bench clean
 
 all: build
 
@@ -46,6 +46,11 @@ test-sanitize: build
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS) -- --no-print-directory
 	@echo "test-sanitize: running the test suite"
 	@$(call run_tests,$(SANITIZE_DIR))
+
+# The libFuzzer targets (clang), FUZZ_SECONDS each; seeds come from the built content.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) BUILD_DIR=$(BUILD_DIR) bash tools/fuzz.sh
 
 # Speed goals, measured side by side with their references.
 bench: build

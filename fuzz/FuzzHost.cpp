@@ -1,0 +1,163 @@
+#include "fuzz/FuzzHost.h"
+
+#include <angelscript.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <streambuf>
+
+#include "app/Application.h"
+#include "app/ScriptSetup.h"
+#include "game/EntityApi.h"
+#include "resources/ResourceManager.h"
+#include "script/ScriptManager.h"
+
+#ifndef CONTENT_DIR
+#error "CONTENT_DIR names the folder that holds the game's sounds"
+#endif
+
+using namespace AngelScript;
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Console output of the host and the scripts goes nowhere while an input runs; a fuzz
+// run would spend its time printing compile errors.
+class Silence {
+ public:
+  Silence() : out(std::cout.rdbuf(&null)), err(std::cerr.rdbuf(&null)) {}
+  ~Silence() {
+    std::cout.rdbuf(out);
+    std::cerr.rdbuf(err);
+  }
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+
+ private:
+  NullBuffer null;
+  std::streambuf* out;
+  std::streambuf* err;
+};
+
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path) : previous(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~InDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  fs::path previous;
+};
+
+std::string* scratchToRemove = nullptr;
+
+void RemoveScratch() {
+  std::error_code ignored;
+  if (scratchToRemove) fs::remove_all(*scratchToRemove, ignored);
+}
+
+// The script function "void LoadLevel(const string&in)" of the game state; here a load
+// asked for goes nowhere, since only the calling script is under test.
+void IgnoreLoadLevel(const std::string&) {}
+
+}  // namespace
+
+FuzzHost& FuzzHost::Get() {
+  static FuzzHost* host = new FuzzHost();  // never destroyed, see `app`
+  return *host;
+}
+
+FuzzHost::FuzzHost() {
+  // Sounds play on a device that writes nowhere, unless the caller chose one.
+  if (!std::getenv("ALSOFT_CONF") && !std::getenv("ALSOFT_DRIVERS"))
+    setenv("ALSOFT_DRIVERS", "null", 1);
+
+  std::string pattern = (fs::temp_directory_path() / "kestrunel-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("fuzz: mkdtemp");
+    std::abort();
+  }
+  scratch = pattern;
+  scratchToRemove = &scratch;
+  std::atexit(RemoveScratch);
+  // Without its sound a goal cannot be placed, and every level with one would fail.
+  for (const char* sound : {"tick.wav", "tick-fail.wav", "tick-success.wav", "goal.wav"}) {
+    std::error_code error;
+    fs::copy_file(fs::path(CONTENT_DIR) / sound, fs::path(scratch) / sound, error);
+    if (error) {
+      std::fprintf(stderr, "fuzz: %s/%s is missing; 'make build' generates the sounds\n",
+                   CONTENT_DIR, sound);
+      std::abort();
+    }
+  }
+
+  Silence silence;
+  InDirectory inScratch(scratch);
+  app = new Application();
+  app->StartServices();
+  ScriptManager& scripts = Scripts();
+  AddScriptExtensions(scripts, *app->Get<ResourceManager>());
+  scripts.Init();
+  DeclareApplicationHooks(scripts);
+  // What the game state adds when it becomes current.
+  asIScriptEngine* engine = scripts.GetEngine();
+  engine->RegisterGlobalFunction("void LoadLevel(const string&in)", asFUNCTION(IgnoreLoadLevel),
+                                 asCALL_CDECL);
+  scripts.DeclareHook("OnCommand", "void f(const string&in, const string&in)");
+  scripts.DeclareHook("OnLevelEnd", "void f()");
+  scripts.SetPreBuildCallback(&AddScriptEntitySection);
+  level = std::make_unique<Level>();
+  level->app = app;
+  engine->SetUserData(level.get(), kLevelUserData);
+
+  for (asUINT i = 0; i < engine->GetModuleCount(); ++i)
+    startupModules.emplace_back(engine->GetModuleByIndex(i)->GetName());
+}
+
+ScriptManager& FuzzHost::Scripts() { return *app->Get<ScriptManager>(); }
+
+void FuzzHost::Run(const std::function<void()>& body) {
+  Silence silence;
+  InDirectory inScratch(scratch);
+  body();
+  Clear();
+}
+
+void FuzzHost::Clear() {
+  level->Reset();
+  ScriptManager& scripts = Scripts();
+  asIScriptEngine* engine = scripts.GetEngine();
+  std::vector<std::string> loaded;
+  for (asUINT i = 0; i < engine->GetModuleCount(); ++i) {
+    const std::string name = engine->GetModuleByIndex(i)->GetName();
+    if (std::find(startupModules.begin(), startupModules.end(), name) == startupModules.end())
+      loaded.push_back(name);
+  }
+  // Modules keep the lower-case form of the script's name, which unloads it as well.
+  for (const std::string& name : loaded) {
+    scripts.Unload(name);
+    if (asIScriptModule* module = engine->GetModule(name.c_str(), asGM_ONLY_IF_EXISTS))
+      module->Discard();
+  }
+  engine->GarbageCollect(asGC_FULL_CYCLE);
+}
+
+}  // namespace fuzz

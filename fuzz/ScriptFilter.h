@@ -1,0 +1,21 @@
+#pragma once
+// Which fuzzed script texts the targets run at all.
+//
+// The host puts no bound on how long a script call runs (an endless loop freezes the
+// game), and some of the script interface reaches the X display and GL, which a fuzz
+// run must not open. A text is refused when the engine could read in it any of:
+//   while, for, do  a loop, which could run forever; recursion is bounded by the host's
+//                   call stack limit
+//   include         #include brings in files from disk, which nothing here checks
+//   GetTexture      a texture creates a GL context on an X display
+//   IsPressed       keyboard and mouse state is read from the X display
+// The test errs on refusing: string and comment contents count as code, and a word is
+// found inside a number too (`1.0fwhile` is read by the engine as a number and `while`).
+
+#include <string_view>
+
+namespace fuzz {
+
+bool ScriptTextAllowed(std::string_view text);
+
+}  // namespace fuzz
