@@ -92,7 +92,7 @@ void ScriptManager::ScriptHookAdd(const std::string& hook, const std::string& me
     context->SetException(text.c_str());
     return;
   }
-  TrackObject(object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); });
+  TrackForHooks(object);
   if (appended) object->AddRef();
 }
 
@@ -165,6 +165,13 @@ bool ScriptManager::RemoveBinding(const std::string& hook, asIScriptFunction* fu
 }
 
 void ScriptManager::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
+  MoveFirstBindings(old, copy);
+  // Always followed with its own callback: the caller would otherwise follow the copy
+  // with the callback that names the old object, which is gone by the next reload.
+  TrackForHooks(copy);
+}
+
+void ScriptManager::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
   for (auto& entry : hookBindings) {
     std::vector<HookBinding>& list = entry.second;
     const auto first = std::find_if(list.begin(), list.end(), [old](const HookBinding& binding) {
@@ -181,7 +188,14 @@ void ScriptManager::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
     first->object = copy;
     copy->AddRef();
   }
-  // Always followed with its own callback: the caller would otherwise follow the copy
-  // with the callback that names the old object, which is gone by the next reload.
-  TrackObject(copy, [this, copy](asIScriptObject* next) { RebindHooks(copy, next); });
+}
+
+void ScriptManager::TrackForHooks(asIScriptObject* object) {
+  const bool followed = std::any_of(trackedObjects.begin(), trackedObjects.end(),
+                                    [object](const TrackedObject& t) { return t.object == object; });
+  TrackObject(object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); });
+  // Only an entry made here carries the hooks' callback; another holder's (a scripted
+  // entity's) keeps its own, and the reload moves the bindings for it.
+  if (!followed && !trackedObjects.empty() && trackedObjects.back().object == object)
+    trackedObjects.back().movesHooks = true;
 }

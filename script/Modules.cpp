@@ -131,17 +131,17 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     // lose the code it brings.
     const bool added = builder.AddSectionFromMemory(lower.c_str(), length ? text : "",
                                                     static_cast<unsigned>(length)) >= 0;
-    if (!added || builder.BuildModule() < 0) {
-      // Objects its global initialisers made must not stay bound to hooks.
-      ForgetObjectsOf(scratch);
-      return fail();
-    }
+    // The scratch build runs no global initialisers: they run once, when the module
+    // that keeps them loads its bytecode, so they make entities and bind hooks once.
+    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    const bool built = added && builder.BuildModule() >= 0;
+    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
+    if (!built) return fail();
   }
 
   // Move the bytecode into a fresh module under the script's name.
   BytecodeStore bytecode;
   scratch->SaveByteCode(&bytecode, true);
-  ForgetObjectsOf(scratch);
   engine->DiscardModule(kScratchModule);
   if (old) old->Discard();
   asIScriptModule* fresh = engine->GetModule(lower.c_str(), asGM_ALWAYS_CREATE);
@@ -209,8 +209,9 @@ void ScriptManager::ForgetObjectsOf(asIScriptModule* module) {
   std::vector<asIScriptObject*> released;
   for (auto& hook : hookBindings) {
     std::vector<HookBinding>& list = hook.second;
-    const auto end = std::remove_if(list.begin(), list.end(), [module](const HookBinding& b) {
-      return b.object->GetObjectType()->GetModule() == module;
+    // Partitioned, not removed: the bindings that go must still be there to release.
+    const auto end = std::stable_partition(list.begin(), list.end(), [module](const HookBinding& b) {
+      return b.object->GetObjectType()->GetModule() != module;
     });
     for (auto binding = end; binding != list.end(); ++binding) released.push_back(binding->object);
     list.erase(end, list.end());

@@ -91,7 +91,14 @@ void ScriptManager::FollowRestoredObjects(StateSnapshot& snapshot,
         if (entry.onReplaced) entry.onReplaced(copy);
       } catch (...) {
       }
-      TrackObject(copy, entry.onReplaced);
+      if (entry.movesHooks) {
+        TrackForHooks(copy);  // its callback has moved the bindings and follows the copy
+      } else {
+        // Followed by another holder: its hooks still move to the copy, which then
+        // keeps that holder's callback.
+        MoveFirstBindings(entry.object, copy);
+        TrackObject(copy, entry.onReplaced);
+      }
     } else {
       // Its class is gone: nothing can take its place, so nothing calls it any more.
       DropBindingsOf(entry.object);

@@ -36,6 +36,7 @@ class ScriptManager {
     AngelScript::asILockableSharedBool* weakFlag;  // one reference held by the entry
     AngelScript::asIScriptObject* object;          // not referenced
     ReplacedCallback onReplaced;
+    bool movesHooks = false;  // onReplaced is the hooks' own, which moves the bindings
   };
 
   struct HookBinding {
@@ -90,6 +91,8 @@ class ScriptManager {
   bool RemoveBinding(const std::string& hook, AngelScript::asIScriptFunction* function,
                      AngelScript::asIScriptObject* object);
   void RebindHooks(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
+  void MoveFirstBindings(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
+  void TrackForHooks(AngelScript::asIScriptObject* object);
 
   // Reloading with state kept (Modules.cpp, Preservation.cpp).
   void SaveState(AngelScript::asIScriptModule* old, StateSnapshot& snapshot,

@@ -222,6 +222,40 @@ TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
 
 // A native function whose every second call fails, so a text's initialisers pass in
 // the scratch build and fail in the module that replaces the old one.
+TEST_F(ModulesTest, GlobalInitialisersRunOncePerLoad) {
+  const std::string bindingText =
+      "int Note() { println('initialised'); return 1; } int n = Note();\n"
+      "class Listener { Listener() { Hooks::Add('OnLevelEnd', 'End'); }"
+      " void End() { println('end'); } }\n"
+      "Listener@ bound = Listener();\n";
+  ASSERT_TRUE(Load(bindingText)) << h.Err();
+  EXPECT_EQ(h.Out(), "initialised\n");
+  h.ClearOutput();
+  h.scripts.CallHook("OnLevelEnd");
+  EXPECT_EQ(h.Out(), "end\n") << "one listener, bound once";
+  h.ClearOutput();
+  ASSERT_TRUE(Load(bindingText)) << h.Err();
+  EXPECT_EQ(h.Out(), "initialised\n");
+}
+
+TEST_F(ModulesTest, UnloadingTwoModulesBoundToOneHookReleasesEachItsOwn) {
+  auto listener = [](const std::string& tag) {
+    return "class L { L() { Hooks::Add('OnLevelEnd', 'End'); } void End() { println('" + tag +
+           " end'); } ~L() { println('" + tag + " gone'); } }\n"
+           "void OnLoad() { L(); }\n";
+  };
+  ASSERT_TRUE(Load(listener("a"), "a.as")) << h.Err();
+  ASSERT_TRUE(Load(listener("b"), "b.as")) << h.Err();
+  h.scripts.Unload("a.as");
+  EXPECT_EQ(h.Out(), "a gone\n");
+  h.ClearOutput();
+  h.scripts.CallHook("OnLevelEnd");
+  EXPECT_EQ(h.Out(), "b end\n");
+  h.ClearOutput();
+  h.scripts.Unload("b.as");
+  EXPECT_EQ(h.Out(), "b gone\n");
+}
+
 class FlakyInitTest : public ReloadTest {
  protected:
   FlakyInitTest() {
@@ -247,13 +281,14 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule
   h.scripts.TrackObject(h.GlobalObject("f", "test.as"), [&copies](asIScriptObject*) { ++copies; });
 
   failEverySecond = true;
+  calls = 1;  // the new module's initialisation is the second call
   EXPECT_FALSE(Load(text));
   EXPECT_EQ(Module(), nullptr) << "the old module is gone, the new one discarded";
   EXPECT_TRUE(h.scripts.IsLoaded("test.as")) << "so the next change loads it again";
   failEverySecond = false;
   ASSERT_TRUE(Load(text, "other.as")) << h.Err();
   failEverySecond = true;
-  calls = 0;
+  calls = 1;  // the next initialisation is the second
   EXPECT_FALSE(Load(text, "other.as"));
   h.scripts.Unload("other.as");
   EXPECT_FALSE(h.scripts.IsLoaded("other.as")) << "unloading forgets it all the same";
