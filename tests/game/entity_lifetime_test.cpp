@@ -224,3 +224,43 @@ TEST_F(EntityTest, ALevelRecordsEntityIsKeptAcrossARebuildOfItsModule) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* HookedEntity(const std::string& version) {
+  static std::string text;
+  text = "class Lock : ScriptEntity {\n"
+         "  void Listen() { Hooks::Add('Text.Entered', 'Key'); }\n"
+         "  void Key(uint c) { println('" + version + " key ' + c); }\n"
+         "}\n"
+         "Lock@ lock;\n"
+         "void Make() { @lock = Lock(); lock.Listen(); }\n";
+  return text.c_str();
+}
+
+// A scripted entity is followed by its native half; the hooks it bound follow the
+// rebuild too, so they run the new code on the new object.
+TEST_F(EntityTest, HooksAnEntityBoundFollowItsRebuild) {
+  game.Scripts().DeclareHook("Text.Entered", "void f(uint)");
+  ASSERT_TRUE(Load(HookedEntity("v1")));
+  ASSERT_TRUE(Run("void Make()")) << exception;
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+  game.capture.Clear();
+  game.Scripts().CallHook("Text.Entered", 48u);
+  EXPECT_EQ(game.Out(), "v1 key 48\n");
+
+  ASSERT_TRUE(Load(HookedEntity("v2"))) << game.Err();
+  ASSERT_EQ(Only(), entity);
+  game.capture.Clear();
+  game.Scripts().CallHook("Text.Entered", 49u);
+  EXPECT_EQ(game.Out(), "v2 key 49\n");
+
+  ASSERT_TRUE(Load(HookedEntity("v3"))) << game.Err();
+  game.capture.Clear();
+  game.Scripts().CallHook("Text.Entered", 48u);
+  EXPECT_EQ(game.Out(), "v3 key 48\n");
+  EXPECT_EQ(entity->ScriptObject(), Global("lock"));
+}
+
+}  // namespace
