@@ -3,6 +3,7 @@
 #include <angelscript.h>
 #include <stdlib.h>
 
+#include <SFML/System/Err.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +38,12 @@ class NullBuffer : public std::streambuf {
 // run would spend its time printing compile errors.
 class Silence {
  public:
-  Silence() : out(std::cout.rdbuf(&null)), err(std::cerr.rdbuf(&null)) {}
+  Silence()
+      : out(std::cout.rdbuf(&null)), err(std::cerr.rdbuf(&null)), library(sf::err().rdbuf(&null)) {}
   ~Silence() {
     std::cout.rdbuf(out);
     std::cerr.rdbuf(err);
+    sf::err().rdbuf(library);
   }
   Silence(const Silence&) = delete;
   Silence& operator=(const Silence&) = delete;
@@ -49,6 +52,7 @@ class Silence {
   NullBuffer null;
   std::streambuf* out;
   std::streambuf* err;
+  std::streambuf* library;  // the media library's own error stream
 };
 
 class InDirectory {

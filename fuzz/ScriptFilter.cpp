@@ -9,6 +9,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kRefused = {"while",   "for",        "do",
                                                       "include", "GetTexture", "IsPressed"};
 
+constexpr std::size_t kLongestName = 99;
+
 bool IsWordChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -48,6 +50,7 @@ bool ScriptTextAllowed(std::string_view text) {
       ++end;
     }
     const std::string_view run = text.substr(i, end - i);
+    if (run.size() > kLongestName) return false;
     if (number ? ContainsRefused(run) : IsRefused(run)) return false;
     i = end;
   }

@@ -9,6 +9,9 @@
 //   include         #include brings in files from disk, which nothing here checks
 //   GetTexture      a texture creates a GL context on an X display
 //   IsPressed       keyboard and mouse state is read from the X display
+// and a word of 100 characters or more: the script library asserts on a type name that
+// long and aborts (kept in fuzz/regressions/script_reload/, listed in UNFIXED); the rule
+// goes once the host refuses such names itself.
 // The test errs on refusing: string and comment contents count as code, and a word is
 // found inside a number too (`1.0fwhile` is read by the engine as a number and `while`).
 

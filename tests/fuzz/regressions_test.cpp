@@ -1,6 +1,6 @@
 // Every input a fuzz run ever kept, replayed through its target: fuzz/regressions/<target>/.
-// An input listed in fuzz/regressions/UNFIXED still fails and is skipped (DISABLED_) until
-// its fault is fixed and the line is taken out.
+// An input listed in fuzz/regressions/UNFIXED still fails: it is instantiated as
+// DISABLED_Unfixed and skipped until its fault is fixed and the line is taken out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,7 +52,7 @@ std::set<std::string> UnfixedInputs() {
   return unfixed;
 }
 
-std::vector<KeptInput> KeptInputs() {
+std::vector<KeptInput> AllKeptInputs() {
   std::vector<KeptInput> inputs;
   std::error_code error;
   if (!fs::is_directory(kRegressions, error)) return inputs;
@@ -70,11 +71,24 @@ std::vector<KeptInput> KeptInputs() {
   return inputs;
 }
 
+std::vector<KeptInput> KeptInputs(bool unfixed) {
+  std::vector<KeptInput> inputs = AllKeptInputs();
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                              [unfixed](const KeptInput& i) { return i.unfixed != unfixed; }),
+               inputs.end());
+  return inputs;
+}
+
 std::string TestName(const ::testing::TestParamInfo<KeptInput>& info) {
   std::string name = info.param.target + "_" + info.param.path.filename().string();
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return (info.param.unfixed ? "DISABLED_" : "") + name;
+  return name;
+}
+
+// Test listings show the parameter: the kept file, not the object's bytes.
+void PrintTo(const KeptInput& input, std::ostream* out) {
+  *out << input.target << "/" << input.path.filename().string();
 }
 
 class FuzzRegression : public ::testing::TestWithParam<KeptInput> {};
@@ -91,7 +105,9 @@ TEST_P(FuzzRegression, RunsClean) {
       << input.path << " is refused by its target";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, FuzzRegression, ::testing::ValuesIn(KeptInputs()), TestName);
+INSTANTIATE_TEST_SUITE_P(Kept, FuzzRegression, ::testing::ValuesIn(KeptInputs(false)), TestName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Unfixed, FuzzRegression, ::testing::ValuesIn(KeptInputs(true)),
+                         TestName);
 // No input kept yet is a clean record, not a mistake.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzRegression);
 
