@@ -1,6 +1,7 @@
 #pragma once
 // Side-by-side measurement: a case and its reference run in alternating rounds,
-// and the medians are compared, so machine noise hits both alike.
+// and the medians are compared, so machine noise hits both alike. Every figure
+// becomes one row of the table that `make bench` prints.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@ inline double Seconds(const std::function<void()>& work) {
 }
 
 inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
@@ -49,25 +51,91 @@ inline std::string Human(double seconds) {
     std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
   else if (seconds < 1e-3)
     std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
-  else
+  else if (seconds < 10.0)
     std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+  else
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
 }
 
-inline bool PrintTable(const std::vector<Result>& results) {
-  bool allMet = true;
-  std::printf("| %-44s | %-14s | %-14s | %-6s | %-6s |\n", "benchmark", "measured", "reference",
-              "ratio", "goal");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(16, '-').c_str(),
-              std::string(16, '-').c_str(), std::string(8, '-').c_str(),
-              std::string(8, '-').c_str());
-  for (const Result& r : results) {
-    const bool met = r.Ratio() <= r.goal;
-    allMet = allMet && met;
-    std::printf("| %-44s | %-14s | %-14s | %6.2f | <=%4.2f%s|\n", r.name.c_str(),
-                (Human(r.measured) + "/" + r.unit).c_str(),
-                (Human(r.reference) + "/" + r.unit).c_str(), r.Ratio(), r.goal, met ? " " : "!");
+inline std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+inline std::string Mebibytes(double bytes) { return Format("%.2f MiB", bytes / 1048576.0); }
+
+// One line of the table, already in words.
+struct Row {
+  std::string name;
+  std::string measured;
+  std::string reference;
+  std::string ratio;  // "-" where there is no reference to divide by
+  std::string goal;
+  bool met;
+};
+
+// Time per unit against the reference's: met at or under the goal.
+inline Row TimeRow(const Result& r) {
+  const double ratio = r.Ratio();
+  return {r.name,
+          Human(r.measured) + "/" + r.unit,
+          Human(r.reference) + "/" + r.unit,
+          Format("%.2f", ratio),
+          Format("<= %.2f", r.goal),
+          ratio <= r.goal};
+}
+
+// Frames per second against the reference's, from seconds per frame: met at or
+// over the goal.
+inline Row RateRow(const Result& r) {
+  const double ratio = r.reference / r.measured;
+  return {r.name,
+          Format("%.0f fps", 1.0 / r.measured) + " (" + Human(r.measured) + ")",
+          Format("%.0f fps", 1.0 / r.reference) + " (" + Human(r.reference) + ")",
+          Format("%.2f", ratio),
+          Format(">= %.2f", r.goal),
+          ratio >= r.goal};
+}
+
+// Resident size between two readings: an absolute limit, no ratio.
+inline Row GrowthRow(const std::string& name, const std::string& from, double fromBytes,
+                     const std::string& to, double toBytes, double limitBytes) {
+  const double growth = toBytes - fromBytes;
+  return {name,
+          (growth >= 0 ? "+" : "") + Mebibytes(growth) + " (" + Mebibytes(toBytes) + " " + to + ")",
+          Mebibytes(fromBytes) + " " + from,
+          "-",
+          "growth <= " + Mebibytes(limitBytes),
+          growth <= limitBytes};
+}
+
+// Prints a Markdown table; true when every row met its goal.
+inline bool PrintTable(const std::vector<Row>& rows) {
+  const std::vector<std::string> header = {"benchmark", "measured", "reference", "ratio", "goal"};
+  std::vector<std::size_t> width;
+  for (const std::string& h : header) width.push_back(h.size());
+  for (const Row& r : rows) {
+    const std::string* cells[] = {&r.name, &r.measured, &r.reference, &r.ratio, &r.goal};
+    for (std::size_t c = 0; c < width.size(); ++c) width[c] = std::max(width[c], cells[c]->size());
   }
+  auto line = [&](const std::vector<std::string>& cells, const char* mark) {
+    std::string text = "|";
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      text += " " + cells[c] + std::string(width[c] - cells[c].size(), ' ') + " |";
+    std::printf("%s%s\n", text.c_str(), mark);
+  };
+  line(header, "");
+  std::string rule = "|";
+  for (std::size_t w : width) rule += std::string(w + 2, '-') + "|";
+  std::printf("%s\n", rule.c_str());
+  bool allMet = true;
+  for (const Row& r : rows) {
+    line({r.name, r.measured, r.reference, r.ratio, r.goal}, r.met ? "" : " goal missed");
+    allMet = allMet && r.met;
+  }
+  std::fflush(stdout);
   return allMet;
 }
 

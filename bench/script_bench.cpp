@@ -5,44 +5,15 @@
 #include <scriptarray.h>
 #include <scriptbuilder.h>
 
-#include <iostream>
-#include <sstream>
 #include <string>
 
-#include "app/ScriptSetup.h"
 #include "bench/Bench.h"
-#include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "bench/Sections.h"
+#include "bench/Support.h"
 
 using namespace AngelScript;
 
 namespace {
-
-// Keeps the host's start-up and engine chatter out of the table.
-class Quiet {
- public:
-  Quiet() : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())) {}
-  ~Quiet() {
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-  }
-
- private:
-  std::ostringstream sink;
-  std::streambuf* out;
-  std::streambuf* err;
-};
-
-struct Host {
-  Host() {
-    Quiet quiet;
-    AddScriptExtensions(scripts, resources);
-    DeclareApplicationHooks(scripts);
-    scripts.Init();
-  }
-  ResourceManager resources;
-  ScriptManager scripts;
-};
 
 const char* kHookScript = R"(
 class Counter {
@@ -55,7 +26,7 @@ void OnLoad() { for (int i = 0; i < 5; i++) { Counter c; c.Bind(); all.insertLas
 )";
 
 bench::Result HookCall() {
-  Host host;
+  bench::Host host;
   const std::string text = kHookScript;
   host.scripts.LoadFromMemory("hooks.as", text.data(), text.size());
   asIScriptEngine* engine = host.scripts.GetEngine();
@@ -87,40 +58,19 @@ bench::Result HookCall() {
                         double(kCalls) * count, "call", 1.25);
 }
 
-// 100 globals, 50 objects held only by their hook bindings, filled to 500 lines.
-std::string ReloadScript() {
-  std::ostringstream s;
-  for (int i = 0; i < 25; ++i) s << "int counter" << i << " = " << i << ";\n";
-  for (int i = 0; i < 25; ++i) s << "float ratio" << i << " = " << i << ".5f;\n";
-  for (int i = 0; i < 25; ++i) s << "string name" << i << " = \"name " << i << "\";\n";
-  for (int i = 0; i < 25; ++i) s << "array<int> list" << i << " = {1, 2, " << i << "};\n";
-  s << "class Tracked {\n  int value = 7;\n  string label = \"x\";\n"
-       "  void Bind() { Hooks::Add(\"Text.Entered\", \"OnText\"); }\n"
-       "  void OnText(uint c) { value += c; }\n}\n";
-  s << "void OnLoad() {\n  for (int i = 0; i < 50; i++) { Tracked t; t.Bind(); }\n}\n";
-  int lines = 100 + 10;
-  for (int f = 0; lines < 496; ++f) {
-    s << "int Work" << f << "(int x) {\n  int y = x * " << f << ";\n"
-      << "  if (y > 10) y -= counter" << (f % 25) << ";\n  return y + list" << (f % 25)
-      << "[0];\n}\n";
-    lines += 5;
-  }
-  return s.str();
-}
-
 bench::Result Reload() {
-  Host host;
-  const std::string text = ReloadScript();
+  bench::Host host;
+  const std::string text = bench::ReloadScript();
   host.scripts.LoadFromMemory("reload.as", text.data(), text.size());
   asIScriptEngine* engine = host.scripts.GetEngine();
   constexpr int kRepeats = 5;
   auto reload = [&] {
-    Quiet quiet;
+    bench::Quiet quiet;
     for (int i = 0; i < kRepeats; ++i)
       host.scripts.LoadFromMemory("reload.as", text.data(), text.size());
   };
   auto build = [&] {
-    Quiet quiet;
+    bench::Quiet quiet;
     for (int i = 0; i < kRepeats; ++i) {
       CScriptBuilder builder;
       builder.StartNewModule(engine, "plain");
@@ -134,7 +84,6 @@ bench::Result Reload() {
 
 }  // namespace
 
-int main() {
-  std::vector<bench::Result> results = {HookCall(), Reload()};
-  return bench::PrintTable(results) ? 0 : 1;
+std::vector<bench::Row> ScriptRows() {
+  return {bench::TimeRow(HookCall()), bench::TimeRow(Reload())};
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The benchmark sections; each returns its rows of the table.
+
+#include <vector>
+
+#include "bench/Bench.h"
+
+// CallHook against a bare call loop; a reload against a plain build (no window).
+std::vector<bench::Row> ScriptRows();
+// A saved script to the first frame that runs it, through the real watcher and loop.
+std::vector<bench::Row> LatencyRows();
+// The game state's frame against a bare loop of the same draw calls.
+std::vector<bench::Row> FrameRows();
+// Resident size over 1000 reloads and over ten minutes of simulated play.
+std::vector<bench::Row> MemoryRows();

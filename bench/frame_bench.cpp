@@ -1,0 +1,156 @@
+// The cost of a frame of the game: the real main loop with the game state on the
+// benchmark level (32 by 32 cells with walls, 512 track marks, 20 scripted entities
+// drawing through the renderer), against a bare loop that issues the same draw calls
+// from geometry made beforehand, in the same window, in alternating rounds.
+
+#include <SFML/Graphics/CircleShape.hpp>
+#include <SFML/Graphics/ConvexShape.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "bench/Bench.h"
+#include "bench/Sections.h"
+#include "bench/Support.h"
+#include "game/Entity.h"
+#include "game/GameState.h"
+#include "game/ParticleLayer.h"
+
+namespace {
+
+constexpr int kFramesPerRound = 60;
+constexpr int kRounds = 15;
+
+void AddQuad(sf::VertexArray& quads, float left, float top, float right, float bottom,
+             sf::Color colour) {
+  quads.append(sf::Vertex(sf::Vector2f(left, top), colour));
+  quads.append(sf::Vertex(sf::Vector2f(right, top), colour));
+  quads.append(sf::Vertex(sf::Vector2f(right, bottom), colour));
+  quads.append(sf::Vertex(sf::Vector2f(left, bottom), colour));
+}
+
+// Keeps the layer at its bound with marks spread over the board and over their
+// lifetime, so each frame draws a full layer and only a few are replaced.
+class Marks {
+ public:
+  explicit Marks(ParticleLayer& layer) : layer(layer) {
+    const Timespan spacing(TrackMark.lifetime /
+                           static_cast<std::int64_t>(ParticleLayer::kCapacity));
+    for (std::size_t i = 0; i < ParticleLayer::kCapacity; ++i) {
+      Emit();
+      layer.Update(spacing);
+    }
+    TopUp();
+  }
+  void TopUp() {
+    while (layer.Particles().size() < ParticleLayer::kCapacity) Emit();
+  }
+
+ private:
+  void Emit() {
+    std::uniform_real_distribution<float> cell(40.0f, 31.0f * 32.0f - 40.0f);
+    std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+    layer.Emit(sf::Vector2f(cell(random), cell(random)), sf::Vector2f(0.0f, 0.0f), turn(random));
+  }
+  ParticleLayer& layer;
+  std::mt19937 random{34};
+};
+
+// The draw calls of one game frame, with everything built once.
+class BareFrame {
+ public:
+  BareFrame(GameState& state, const sf::Font& font) : text("", font, 30) {
+    Level& level = state.CurrentLevel();
+    const float t = level.tileSize;
+    AddQuad(board, 0.0f, 0.0f, level.width * t, level.height * t, level.floorColour);
+    for (int x = 0; x < level.width; ++x)
+      for (int y = 0; y < level.height; ++y)
+        if (level.CellBlocked(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)))
+          AddQuad(board, x * t, y * t, x * t + t, y * t + t, level.wallColour);
+    clearColour = level.clearColour;
+
+    for (const Particle& p : state.Tracks().Particles()) {
+      const sf::Vector2f a = 4.0f * sf::Vector2f(std::cos(p.rotation), std::sin(p.rotation));
+      const sf::Vector2f b = 2.0f * sf::Vector2f(std::sin(p.rotation), -std::cos(p.rotation));
+      const sf::Color colour(64, 64, 64, 120);
+      for (const sf::Vector2f& corner :
+           {p.position - b - a, p.position - b + a, p.position + b + a, p.position + b - a})
+        marks.append(sf::Vertex(corner, colour));
+    }
+    box.setOrigin(8.0f, 8.0f);
+    box.setFillColor(sf::Color::Red);
+    for (const Entity* entity : level.Entities())
+      if (entity->IsScripted()) shapes.push_back(entity->getTransform());
+
+    robot.setPoint(0, sf::Vector2f(20.0f, 0.0f));
+    robot.setPoint(1, sf::Vector2f(0.0f, 10.0f));
+    robot.setPoint(2, sf::Vector2f(-20.0f, 10.0f));
+    robot.setPoint(3, sf::Vector2f(-20.0f, -10.0f));
+    robot.setPoint(4, sf::Vector2f(0.0f, -10.0f));
+    robotTransform = level.robot.getTransform();
+    ball.setScale(0.5f, 1.0f);
+    ball.setPosition(700.0f, 5.0f);
+    text.setPosition(750.0f, 0.0f);
+  }
+
+  void Draw(sf::RenderWindow& window, const sf::View& world, const sf::View& ui) {
+    window.clear(sf::Color::Black);
+    window.setView(world);
+    window.clear(clearColour);
+    window.draw(board);
+    window.draw(marks);
+    for (const sf::Transform& transform : shapes) window.draw(box, sf::RenderStates(transform));
+    window.draw(robot, sf::RenderStates(robotTransform));
+    window.setView(ui);
+    window.draw(ball);
+    window.draw(text);
+    window.display();
+  }
+
+ private:
+  sf::VertexArray board{sf::Quads};
+  sf::VertexArray marks{sf::Quads};
+  sf::Color clearColour;
+  sf::RectangleShape box{sf::Vector2f(16.0f, 16.0f)};
+  std::vector<sf::Transform> shapes;
+  sf::ConvexShape robot{5};
+  sf::Transform robotTransform;
+  sf::CircleShape ball{10.0f, 30};
+  sf::Text text;
+};
+
+}  // namespace
+
+std::vector<bench::Row> FrameRows() {
+  bench::RealGame game({});
+  GameState& state = *game.state;
+  ParticleLayer* layer = state.CurrentLevel().robot.tracks;
+  if (!layer) throw std::runtime_error("the robot has no track layer");
+  Marks marks(*layer);
+  MainLoop& loop = *game.loop;
+  BareFrame bare(state, *game.app.Get<sf::Font>());
+  sf::RenderWindow& window = game.Window();
+
+  auto real = [&] {
+    loop.Begin(Now());  // the steps of the bare round are not caught up
+    for (int i = 0; i < kFramesPerRound; ++i) {
+      marks.TopUp();
+      loop.Frame(Now());
+    }
+  };
+  auto reference = [&] {
+    for (int i = 0; i < kFramesPerRound; ++i) bare.Draw(window, loop.worldView, loop.uiView);
+  };
+  real();  // warm-up: shaders, glyphs, the first beat
+  reference();
+  const bench::Result frame = bench::Compare("Frame, 32x32 board, 512 marks, 20 scripted", real,
+                                             reference, kRounds, kFramesPerRound, "frame", 0.8);
+  if (layer->Particles().size() != ParticleLayer::kCapacity)
+    throw std::runtime_error("the track layer is not full");
+  return {bench::RateRow(frame)};
+}

@@ -1,0 +1,111 @@
+// Reload latency in the real program: another thread saves a 500-line game script
+// while the main loop runs on real time, as an editor would; the latency runs from
+// the file's close (or rename) to the end of the first frame whose "Update" hook ran
+// the new code. The reference is a plain build of the same text plus two frames.
+
+#include <angelscript.h>
+#include <scriptbuilder.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "bench/Bench.h"
+#include "bench/Sections.h"
+#include "bench/Support.h"
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr const char* kProbe = "Game/Probe.as";
+constexpr int kRounds = 21;
+constexpr Timespan kDeadline{5000000000};
+
+double SecondsOf(Timespan span) { return static_cast<double>(span.count()) / 1e9; }
+
+// The value the probe's marker object last wrote, from the module as it is now.
+int Seen(asIScriptEngine* engine) {
+  asIScriptModule* module = engine->GetModule("game/probe.as", asGM_ONLY_IF_EXISTS);
+  const int index = module ? module->GetGlobalVarIndexByName("seen") : -1;
+  return index < 0 ? -2 : *static_cast<int*>(module->GetAddressOfGlobalVar(index));
+}
+
+double PlainBuild(asIScriptEngine* engine, const std::string& text) {
+  return bench::Seconds([&] {
+    CScriptBuilder builder;
+    builder.StartNewModule(engine, "plain");
+    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
+    builder.BuildModule();
+  });
+}
+
+bench::Row Latency(const std::string& name, bool state) {
+  bench::RealGame game({{kProbe, bench::ReloadScript(0, state)}});
+  asIScriptEngine* engine = game.Scripts().GetEngine();
+  MainLoop& loop = *game.loop;
+  loop.Begin(Now());
+
+  std::vector<double> builds, frames, latencies;
+  std::mt19937 random(34);
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string text = bench::ReloadScript(round, state);
+    builds.push_back(PlainBuild(engine, text));
+
+    // Odd rounds write in place, even ones save a new file and rename it over.
+    std::atomic<bool> saved{false};
+    Timestamp closed;
+    const std::chrono::milliseconds delay(std::uniform_int_distribution<int>(40, 90)(random));
+    std::thread editor([&] {
+      std::this_thread::sleep_for(delay);
+      if (round % 2)
+        bench::ScratchFolder::Write(kProbe, text);
+      else
+        bench::ScratchFolder::Replace(kProbe, text);
+      closed = Now();
+      saved = true;
+    });
+
+    const Timestamp start = Now();
+    Timestamp previous = start;
+    while (Seen(engine) != round) {
+      if (Now() - start > kDeadline) {
+        editor.join();
+        throw std::runtime_error("the reloaded probe never ran:\n" + game.quiet.Tail());
+      }
+      loop.Frame(Now());
+      const Timestamp now = Now();
+      // Frames wholly before the save are the loop's ordinary frame time.
+      if (!saved) frames.push_back(SecondsOf(now - previous));
+      previous = now;
+    }
+    const Timestamp shown = Now();
+    editor.join();
+    latencies.push_back(SecondsOf(shown - closed));
+  }
+  engine->DiscardModule("plain");
+
+  const double build = bench::Median(builds);
+  const double frame = bench::Median(frames);
+  const double latency = bench::Median(latencies);
+  const double reference = build + 2.0 * frame;
+  const double ratio = latency / reference;
+  return {name,
+          bench::Human(latency) + " median of " + std::to_string(kRounds),
+          bench::Human(build) + " build + 2 x " + bench::Human(frame) + " frame",
+          bench::Format("%.2f", ratio),
+          "<= 1.00",
+          ratio <= 1.0};
+}
+
+}  // namespace
+
+// The first row is the goal's case; the second carries the reload row's state, whose
+// saving and restoring the two frames do not cover.
+std::vector<bench::Row> LatencyRows() {
+  return {Latency("Reload latency, save to frame, 500 lines", false),
+          Latency("Reload latency, same with 100 globals, 50 tracked", true)};
+}

@@ -1,0 +1,59 @@
+// Runs the benchmark sections and prints their table; exits non-zero when a goal
+// was missed. Usage: kestrunel_bench [--content DIR] [script|latency|frame|memory]...
+// The window sections need a display; the game's sounds come from DIR (the source
+// tree's content/ by default).
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/Bench.h"
+#include "bench/Sections.h"
+#include "bench/Support.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
+      {"script", ScriptRows},
+      {"latency", LatencyRows},
+      {"frame", FrameRows},
+      {"memory", MemoryRows}};
+  std::vector<std::string> chosen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--content" && i + 1 < argc) {
+      bench::SetContentDir(argv[++i]);
+    } else {
+      chosen.push_back(arg);
+    }
+  }
+  for (const std::string& name : chosen) {
+    bool known = false;
+    for (const auto& section : sections) known = known || section.first == name;
+    if (!known) {
+      std::fprintf(stderr, "kestrunel_bench: no section %s (script, latency, frame, memory)\n",
+                   name.c_str());
+      return 2;
+    }
+  }
+  // Sounds play on OpenAL Soft's null device: no sound card is needed.
+  setenv("ALSOFT_DRIVERS", "null", 0);
+
+  std::vector<bench::Row> rows;
+  for (const auto& section : sections) {
+    bool wanted = chosen.empty();
+    for (const std::string& name : chosen) wanted = wanted || name == section.first;
+    if (!wanted) continue;
+    std::fprintf(stderr, "bench: %s\n", section.first.c_str());
+    try {
+      for (bench::Row& row : section.second()) rows.push_back(row);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kestrunel_bench: %s: %s\n", section.first.c_str(), e.what());
+      return 1;
+    }
+  }
+  return bench::PrintTable(rows) ? 0 : 1;
+}
