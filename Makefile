@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content play test test-sanitize fuzz bench clean
+.PHONY: all setup configure build content play test test-sanitize fuzz bench soak clean
 
 all: build
 
@@ -52,10 +52,21 @@ FUZZ_SECONDS ?= 600
 fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) BUILD_DIR=$(BUILD_DIR) bash tools/fuzz.sh
 
-# Speed goals, measured side by side with their references.
+# Speed and memory goals, each measured beside its reference in the same run (about two
+# minutes); the window sections get a private Xvfb when there is no display.
 bench: build
 	@echo "bench: measuring"
-	@$(BUILD_DIR)/kestrunel_bench
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(BUILD_DIR)/kestrunel_bench --content content; \
+	else \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/kestrunel_bench --content content; \
+	fi
+
+# The real game in a copy of content/ under its own Xvfb for SOAK_SECONDS, typed at and
+# with a script saved every two seconds: no crash, no stray error line, flat memory.
+SOAK_SECONDS ?= 600
+soak: build
+	@SOAK_SECONDS=$(SOAK_SECONDS) /usr/bin/python3 tools/soak.py $(BUILD_DIR)/kestrunel content
 
 clean:
 	rm -rf $(BUILD_DIR)
