@@ -83,6 +83,10 @@ array<int> used;        // commands of each finished level, in order
 bool finished = false;  // the closing screen is up
 float screenWidth = 800;
 float screenHeight = 600;
+// Held for the whole game, so that the goals' sound is not unloaded and loaded again
+// with every level. (Unloaded while the last robot's sound still refers to it, it also
+// makes the audio library report a failed call.)
+Resources::SoundBuffer goalSound;
 
 // The interface's bands, in pixels: the board is fitted between them. Constants, not
 // variables, so that an edit is not undone by the values a reload restores.
@@ -170,7 +174,11 @@ class Flow {
   // Fits the board between the interface's bands. Set after the game state has drawn,
   // the view is the one it starts from on the next frame.
   void OnDraw(sf::Renderer@ r) {
-    if (finished) return;
+    if (finished) {
+      // No level: look away from the empty level's robot and the fading tracks.
+      r.Center = sf::Vec2(-100000, -100000);
+      return;
+    }
     LevelInfo info = Info(current);
     if (info.width <= 0 || info.height <= 0) return;
     const float boardWidth = info.width * info.tile;
@@ -212,9 +220,6 @@ void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
 void DrawLevel(sf::Renderer@ r) {
   LevelInfo info = Info(current);
   if (info.file.isEmpty()) return;
-  sf::RectangleShape band(sf::Vec2(screenWidth, kTopBand - 8));
-  band.FillColor = Rgba(0, 0, 0, 150);
-  r.Draw(band);
   Label(r, "Level " + (current + 1) + " of " + LevelCount() + ": " + info.title, kMargin, 6, 24,
         sf::Color::White);
   sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
@@ -257,11 +262,12 @@ void DrawClosing(sf::Renderer@ r) {
 
   // A slow pulse draws the eye to the way back in.
   const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 3);
-  Label(r, "Type 1 to play again", w / 2, 500, 24,
+  Label(r, "Type 1 to play again", w / 2, 424, 24,
         Rgba(255, 255, 255, uint8(120 + 135 * pulse)), true);
 }
 
 void OnLoad() {
+  goalSound = Resources::GetSoundBuffer("goal.wav");
   Flow flow;  // kept alive by its hook bindings
   flow.Bind();
   // The game state loads the first level itself, right after the game scripts.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Image.hpp>
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -116,6 +118,45 @@ struct Announced {
   float tile = 0;
 };
 
+// Draws two frames (the first places the camera) and checks that the board fills a good
+// part of the window between the interface's bands, and that the interface is there.
+testing::AssertionResult BoardOnScreen(ContentGame& game) {
+  game.DrawFrame();
+  game.DrawFrame();
+  const sf::Image picture = game.target.getTexture().copyToImage();
+  const Level& level = game.CurrentLevel();
+  const sf::Vector2u size = picture.getSize();
+  unsigned left = size.x, right = 0, top = size.y, bottom = 0;
+  for (unsigned y = 0; y < size.y; ++y) {
+    for (unsigned x = 0; x < size.x; ++x) {
+      const sf::Color c = picture.getPixel(x, y);
+      if (c != level.floorColour && c != level.wallColour) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < left) return testing::AssertionFailure() << "no board on screen";
+  const unsigned width = right - left + 1, height = bottom - top + 1;
+  // The bands: the title and hint above, the legend below, the history on the right.
+  if (top < 84 || bottom > 540 || left < 8 || right > 688)
+    return testing::AssertionFailure() << "the board spans x " << left << ".." << right << ", y "
+                                       << top << ".." << bottom;
+  if (width * height < size.x * size.y / 4 || (width < 600 && height < 400))
+    return testing::AssertionFailure() << "the board is only " << width << " x " << height;
+  // Text where the title and the legend go.
+  auto inked = [&picture](unsigned x0, unsigned y0, unsigned x1, unsigned y1) {
+    int n = 0;
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x) n += picture.getPixel(x, y).r > 150 ? 1 : 0;
+    return n;
+  };
+  if (inked(16, 6, 300, 34) < 100) return testing::AssertionFailure() << "no title";
+  if (inked(16, 548, 780, 596) < 200) return testing::AssertionFailure() << "no legend";
+  return testing::AssertionSuccess();
+}
+
 bool LastAnnouncement(const std::string& out, Announced& a) {
   static const std::regex line(
       R"(level (\S+): (.+) \((\d+) x (\d+) cells of (\d+(?:\.\d+)?), par (\d+)\)\n)");
@@ -154,6 +195,7 @@ TEST(Playthrough, EveryLevelInOrderThenTheClosingScreenAndAgain) {
     EXPECT_EQ(level.width, loaded.width);
     EXPECT_EQ(level.height, loaded.height);
     EXPECT_EQ(level.tile, loaded.tileSize);
+    EXPECT_TRUE(BoardOnScreen(game));
     Solution solution;
     std::string error;
     ASSERT_TRUE(content::ReadSolution(level.name, solution, error)) << error;
@@ -177,6 +219,12 @@ TEST(Playthrough, EveryLevelInOrderThenTheClosingScreenAndAgain) {
 
   // The closing screen: no level; typing is the flow's. Anything but 1 does nothing.
   EXPECT_TRUE(game.CurrentLevel().walls.empty());
+  game.DrawFrame();
+  const sf::Image closing = game.target.getTexture().copyToImage();
+  int outline = 0;  // the panel's gold frame
+  for (unsigned y = 0; y < 600; ++y)
+    for (unsigned x = 0; x < 800; ++x) outline += closing.getPixel(x, y) == sf::Color(255, 220, 90);
+  EXPECT_GT(outline, 1000);
   const int announced = game.Count("level Tutorial1: ");
   game.Key('0');
   game.Step();

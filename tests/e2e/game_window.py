@@ -100,6 +100,27 @@ class Game:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def move_to_origin(wid):
+    """Puts the window at the screen's top left corner, so that all of it is on a
+    screen at least as large (under Xvfb without a window manager the graphics library
+    may place it partly off screen, where a screenshot reads nothing)."""
+    subprocess.run(["xdotool", "windowmove", "--sync", str(wid), "0", "0"], check=True,
+                   capture_output=True, timeout=10)
+
+
+def screenshot(wid, path):
+    """Saves the window's pixels as a PNG, without metadata."""
+    subprocess.run(["import", "-window", str(wid), "-strip", path], check=True, timeout=30)
+
+
+def ink(path, x, y, w, h, level=150):
+    """The number of pixels of the rectangle whose brightest channel is above `level`:
+    how much text or drawing there is in it."""
+    raw = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
+                          "rgb:-"], check=True, capture_output=True, timeout=30).stdout
+    return sum(1 for i in range(0, len(raw) - 2, 3) if max(raw[i], raw[i + 1], raw[i + 2]) > level)
+
+
 def geometry(wid):
     r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(wid)],
                        capture_output=True, text=True, check=True)
