@@ -41,6 +41,19 @@ asIScriptObject* CallingObject(asIScriptContext* context, const char* operation)
   return object;
 }
 
+// Whether a destructor of the object is running in the calling script. Binding it
+// there would bring back an object that is being destroyed, and keep it called after
+// its module is unloaded, which is what released it.
+bool RunsItsDestructor(asIScriptContext* context, asIScriptObject* object) {
+  for (asUINT level = 0; level < context->GetCallstackSize(); ++level) {
+    if (context->GetThisPointer(level) != object) continue;
+    asIScriptFunction* function = context->GetFunction(level);
+    const char* name = function ? function->GetName() : nullptr;
+    if (name && name[0] == '~') return true;
+  }
+  return false;
+}
+
 // The method of the object's class with that name, virtual methods included; raises
 // and gives null when there is none or the name is overloaded.
 asIScriptFunction* NamedMethod(asIScriptContext* context, asIScriptObject* object,
@@ -82,6 +95,10 @@ void ScriptManager::ScriptHookAdd(const std::string& hook, const std::string& me
   }
   asIScriptObject* object = CallingObject(context, "Hooks::Add");
   if (!object) return;
+  if (RunsItsDestructor(context, object)) {
+    context->SetException("Hooks::Add cannot bind an object that is being destroyed");
+    return;
+  }
   asIScriptFunction* function = NamedMethod(context, object, method);
   if (!function) return;
 

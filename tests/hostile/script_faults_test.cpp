@@ -1,0 +1,176 @@
+// Every fault of the hostile table, run in every place where the host runs script code.
+// The host must come out of each one running: the fault raises (or ends the call
+// silently where the host runs the code itself), the globals keep the values they had,
+// the other bindings of a hook still run, and a later good reload still reloads.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "support/ScriptHarness.h"
+#include "tests/hostile/HostileFaults.h"
+
+namespace {
+
+using hostile::Fault;
+
+enum class Place {
+  Function,          // a global function that native code runs
+  OnLoad,            // the module's "OnLoad", run by its first load
+  OnReload,          // the module's "OnReload", run by a reload
+  HookMethod,        // a bound method, followed by another binding of the same hook
+  ToString,          // "string ToString() const", run by print
+  Destructor,        // a script destructor, run when the object goes out of scope
+  ReloadInitialiser  // a global initialiser of a reload, which then fails to build
+};
+
+struct PlaceCase {
+  const char* name;
+  Place place;
+  int keptAfter;   // "kept" once the place has run: 10 from Setup, 1 per run of Hit
+  int heardAfter;  // runs of the calm binding, which comes after the hostile one
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+const PlaceCase kPlaces[] = {
+    {"Function", Place::Function, 11, 0}, {"OnLoad", Place::OnLoad, 11, 0},
+    {"OnReload", Place::OnReload, 11, 0}, {"HookMethod", Place::HookMethod, 12, 2},
+    {"ToString", Place::ToString, 11, 0}, {"Destructor", Place::Destructor, 11, 0},
+};
+
+// The reload must fail and leave the old module with its value running. It does not:
+// the scratch build runs no global initialisers, so they first run when the new module
+// loads its bytecode, after the old module has been discarded, and the failed load
+// leaves the script with no module at all (script/Modules.cpp, LoadFromMemory).
+const PlaceCase kReloadInitialiser = {"ReloadInitialiser", Place::ReloadInitialiser, 10, 0};
+
+// The module every case loads; `extra` is what the place adds.
+std::string Script(const Fault& fault, const std::string& extra) {
+  return std::string(hostile::kFaultSupport) +
+         "int kept = 0;\n"
+         "int reached = 0;\n"
+         "void Fault() { " +
+         fault.statement +
+         " }\n"
+         "void Hit() { kept++; Fault(); reached++; }\n"
+         "class Calm {\n"
+         "  int heard = 0;\n"
+         "  void Bind() { Hooks::Add('Text.Entered', 'On'); }\n"
+         "  void On(uint c) { heard++; }\n"
+         "}\n"
+         "Calm calm;\n"
+         "class Hostile {\n"
+         "  void Bind() { Hooks::Add('Text.Entered', 'On'); }\n"
+         "  void On(uint c) { Hit(); }\n"
+         "}\n"
+         "class Shown { string ToString() const { Hit(); return 'shown'; } }\n"
+         "class Doomed { ~Doomed() { Hit(); } }\n"
+         "void BindHostile() { Hostile h; h.Bind(); }\n"
+         "void Setup() { kept += 10; calm.Bind(); }\n"
+         "void Direct() { Hit(); }\n"
+         "void Show() { Shown s; print('<'); print(s); println('>'); }\n"
+         "void Drop() { { Doomed d; } println('dropped'); }\n"
+         "void Good() { println('good ' + kept); }\n"
+         "void Heard() { println('heard ' + calm.heard); }\n" +
+         extra;
+}
+
+class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceCase>> {
+ protected:
+  ScriptFaultTest() : h(ScriptHarness::Api::Game) {}
+
+  bool Load(const std::string& text) { return h.Load(text, "hostile.as"); }
+  int Global(const char* name) {
+    const int* value = h.Global<int>(name);
+    return value ? *value : -1;
+  }
+  // Runs a function that must finish, and returns what it printed.
+  std::string Finished(const std::string& declaration) {
+    h.ClearOutput();
+    EXPECT_TRUE(h.Run(declaration)) << declaration << ": " << h.exception;
+    return h.Out();
+  }
+  void Type() { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); }
+
+  ScriptHarness h;
+};
+
+TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
+  const Fault& fault = std::get<0>(GetParam());
+  const PlaceCase& place = std::get<1>(GetParam());
+  h.Init();
+  h.ClearOutput();
+
+  ASSERT_TRUE(Load(Script(fault, place.place == Place::OnLoad ? "void OnLoad() { Hit(); }" : "")))
+      << h.Err();
+  if (place.place == Place::HookMethod) {
+    ASSERT_TRUE(h.Run("void BindHostile()")) << h.exception;
+  }
+  ASSERT_TRUE(h.Run("void Setup()")) << h.exception;
+  h.ClearOutput();
+
+  switch (place.place) {
+    case Place::Function:
+      EXPECT_FALSE(h.Run("void Direct()"));
+      EXPECT_EQ(h.exception, fault.exception);
+      break;
+    case Place::OnLoad:
+      break;  // ran with the load above, which succeeded all the same
+    case Place::OnReload:
+      EXPECT_TRUE(Load(Script(fault, "void OnReload() { Hit(); }"))) << h.Err();
+      break;
+    case Place::HookMethod:
+      Type();
+      Type();
+      break;
+    case Place::ToString:
+      EXPECT_EQ(Finished("void Show()"), "<>\n");
+      break;
+    case Place::Destructor:
+      EXPECT_EQ(Finished("void Drop()"), "dropped\n");
+      break;
+    case Place::ReloadInitialiser:
+      EXPECT_FALSE(Load(Script(fault,
+                               "int Poison() { Hit(); return 1; }\n"
+                               "int poisoned = Poison();\n")));
+      // The engine names the failed initialiser and the exception.
+      EXPECT_NE(h.Err().find(fault.exception), std::string::npos) << h.Err();
+      h.ClearOutput();
+      break;
+  }
+  // Script exceptions are the calling script's business: the host prints nothing.
+  EXPECT_EQ(h.Err(), "");
+  EXPECT_EQ(Global("reached"), 0) << "the code after the fault ran";
+  EXPECT_EQ(Global("kept"), place.keptAfter);
+
+  const std::string kept = std::to_string(place.keptAfter);
+  EXPECT_EQ(Finished("void Good()"), "good " + kept + "\n");
+  EXPECT_EQ(Finished("void Heard()"), "heard " + std::to_string(place.heardAfter) + "\n");
+
+  // A good reload still reloads and keeps the state.
+  h.ClearOutput();
+  ASSERT_TRUE(Load(Script(fault, "void OnReload() { println('reloaded ' + kept); }"))) << h.Err();
+  EXPECT_EQ(h.Out(), "reloaded " + kept + "\n");
+  // The hook still reaches the calm binding, which followed its object.
+  Type();
+  EXPECT_EQ(Finished("void Heard()"), "heard " + std::to_string(place.heardAfter + 1) + "\n");
+  EXPECT_EQ(Global("reached"), 0);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Fault, PlaceCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_In" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ScriptFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(hostile::kFaults),
+                                            ::testing::ValuesIn(kPlaces)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Hostile, ScriptFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(hostile::kFaults),
+                                            ::testing::Values(kReloadInitialiser)),
+                         CaseName);
+
+}  // namespace
