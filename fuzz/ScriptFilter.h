@@ -12,8 +12,9 @@
 // and a word of 100 characters or more: the script library asserts on a type name that
 // long and aborts (kept in fuzz/regressions/script_reload/, listed in UNFIXED); the rule
 // goes once the host refuses such names itself.
-// The test errs on refusing: string and comment contents count as code, and a word is
-// found inside a number too (`1.0fwhile` is read by the engine as a number and `while`).
+// The words are the tokens the engine's own tokenizer reads, so that comments and string
+// literals are passed over exactly as the engine does, and a number ending in letters
+// (`1.0fwhile`) gives its keyword too. Metadata and excluded #if blocks count as code.
 
 #include <string_view>
 

@@ -31,18 +31,29 @@ mkdir -p "$seeds/level_parse" "$seeds/level_source" "$seeds/script_reload"
 lvltool=$build/lvltool
 [ -x "$lvltool" ] || lvltool=$fuzz_dir/lvltool
 shopt -s nullglob
+# Scripts with loops are refused by the targets; their seeds run each loop at most once.
+loopfree() { python3 tools/fuzz_loopfree.py "$1" "$2"; }
 for level in content/*.lvl; do cp "$level" "$seeds/level_parse/"; done
-for source in tests/tools/lvltool/*.txt content/levels/*.txt; do
-  name=$(echo "$source" | tr '/' '_')
-  cp "$source" "$seeds/level_source/$name"
-  "$lvltool" build "$source" -o "$seeds/level_parse/${name%.txt}.lvl" >/dev/null 2>&1 ||
-    echo "fuzz: $source does not build; not a seed" >&2
+for folder in tests/tools/lvltool content/levels; do
+  copy=$seeds/sources/$folder
+  mkdir -p "$copy"
+  cp -r "$folder"/. "$copy"/
+  while IFS= read -r -d '' script; do loopfree "$script" "$script"; done \
+    < <(find "$copy" -name '*.as' -print0)
+  for source in "$folder"/*.txt; do
+    name=$(echo "$source" | tr '/' '_')
+    cp "$source" "$seeds/level_source/$name"
+    "$lvltool" build "$copy/$(basename "$source")" -o "$seeds/level_parse/${name%.txt}.lvl" \
+      >/dev/null 2>&1 || echo "fuzz: $source does not build; not a seed" >&2
+  done
 done
 # A script alone (reloaded with the default script) and reloaded with its own text.
-for script in content/Game/*.as tests/scripts/*.as tests/tools/lvltool/scripts/*.as; do
+for script in content/Game/*.as content/levels/*.as tests/scripts/*.as \
+  tests/tools/lvltool/scripts/*.as; do
   name=$(echo "$script" | tr '/' '_')
-  cp "$script" "$seeds/script_reload/$name"
-  { cat "$script"; printf '\0'; cat "$script"; } >"$seeds/script_reload/twice_$name"
+  loopfree "$script" "$seeds/script_reload/$name"
+  { cat "$seeds/script_reload/$name"; printf '\0'; cat "$seeds/script_reload/$name"; } \
+    >"$seeds/script_reload/twice_$name"
 done
 for target in $targets; do
   for kept in fuzz/regressions/"$target"/*; do cp "$kept" "$seeds/$target/"; done

@@ -20,17 +20,21 @@ TEST(FuzzScriptFilter, RefusesWhatTheEngineReadsAsARefusedWord) {
       "void f() { do {} while (false); }",
       "void f(){do{}}",
       "float x = 1.0fwhile(true){}",  // a number, then the keyword
-      "int x = 0xfor(;;);",
+      "int x = 0xffwhile (true) {}",
       "#include \"other.as\"",
       "void f() { Resources::GetTexture(\"a.png\"); }",
       "bool k = sf::Keyboard::IsPressed(sf::Keyboard::A);",
-      "// a comment counts too: for",
-      "string s = \"while\";",
+      // Code after comments and strings, however they end.
+      "/* a */ while (true) {}",
+      "// \"\nwhile (true) {}",
+      "string s = \"a\\\\\"; while (true) {}",
+      "string s = \"\"\"for\"\"\"; for (;;) {}",
+      "string s = 'x\ny'; do {} while (true);",
   };
   for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
 }
 
-TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOne) {
+TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
   const char* const allowed[] = {
       "",
       "int before = 0; int format = 1; int done = 2; int fork = 3;",
@@ -38,6 +42,9 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOne) {
       "class Listener { void OnTick(const Timespan&in) {} }",
       "uint x = 0xd0; float y = 1.5e3f;",
       "Resources::GetSoundBuffer(\"goal.wav\");",
+      "// a loop: for (;;) {}\n/* while (true) {} */ int x;",
+      "string s = \"while\\\" for\"; string t = 'do';",
+      "string s = \"\"\"\nwhile (true) {}\n\"\"\";",
   };
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
 }
