@@ -141,8 +141,8 @@ testing::AssertionResult BoardOnScreen(ContentGame& game) {
   const unsigned width = right - left + 1, height = bottom - top + 1;
   // The bands: the title and hint above, the legend below, the history on the right.
   if (top < 84 || bottom > 540 || left < 8 || right > 688)
-    return testing::AssertionFailure() << "the board spans x " << left << ".." << right << ", y "
-                                       << top << ".." << bottom;
+    return testing::AssertionFailure()
+           << "the board spans x " << left << ".." << right << ", y " << top << ".." << bottom;
   if (width * height < size.x * size.y / 4 || (width < 600 && height < 400))
     return testing::AssertionFailure() << "the board is only " << width << " x " << height;
   // Text where the title and the legend go.
