@@ -47,6 +47,9 @@ void Level::Reset() {
   floorColour = sf::Color::White;
   wallColour = sf::Color::Black;
   clearColour = sf::Color::Black;
+  // Let go of a goal's sound first: assigning a sound clears the library's pointer to
+  // its buffer but leaves the buffer attached underneath, and deleting it then fails.
+  robot.sound.resetBuffer();
   robot = Robot();
   robot.level = this;
   files.clear();

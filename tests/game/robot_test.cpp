@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include <SFML/System/Err.hpp>
+#include <sstream>
+
 #include "game/Goal.h"
 #include "game/Level.h"
 #include "game/ParticleLayer.h"
@@ -99,6 +102,23 @@ TEST_F(RobotTest, EnteringAGoalsCellCompletesItOnceWithOneSound) {
   robot().Update(kStep);  // still in its cell: nothing more to play
   EXPECT_EQ(robot().sound.getBuffer(), nullptr);
   EXPECT_EQ(level.CountCompletedGoals(), 1);
+}
+
+// The level ends while the robot's sound still has the goal's buffer; the buffer goes
+// with the goals, and the audio library has nothing to complain about.
+TEST_F(RobotTest, ResettingTheLevelLetsGoOfTheGoalsSoundCleanly) {
+  Board(32.0f, [](LevelWriter& w) { w.Goal(1, 0); });
+  robot().setPosition(17.0f, 16.0f);
+  robot().speed = robot().targetSpeed = 1.0f;
+  int steps = 0;
+  while (!GoalAt(0)->IsCompleted() && steps++ < 1000) robot().Update(kStep);
+  ASSERT_NE(robot().sound.getBuffer(), nullptr);
+  std::ostringstream errors;
+  std::streambuf* saved = sf::err().rdbuf(errors.rdbuf());
+  level.Reset();
+  sf::err().rdbuf(saved);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(robot().sound.getBuffer(), nullptr);
 }
 
 TEST_F(RobotTest, WithTileSize20TheNeighbouringCellsGoalsAreReachedToo) {
