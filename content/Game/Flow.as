@@ -84,8 +84,7 @@ bool finished = false;  // the closing screen is up
 float screenWidth = 800;
 float screenHeight = 600;
 // Held for the whole game, so that the goals' sound is not unloaded and loaded again
-// with every level. (Unloaded while the last robot's sound still refers to it, it also
-// makes the audio library report a failed call.)
+// with every level.
 Resources::SoundBuffer goalSound;
 
 // The interface's bands, in pixels: the board is fitted between them. Constants, not
