@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "script/BytecodeStore.h"
+#include "script/ScriptText.h"
 #include "script/ScriptManager.h"
 #include "script/StateSnapshot.h"
 
@@ -120,6 +121,7 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     return false;
   };
 
+  if (!NamesFitTheEngine(engine, lower.c_str(), text, length)) return fail();
   // Build in the scratch module.
   if (builder.StartNewModule(engine, kScratchModule) < 0) return fail();
   asIScriptModule* scratch = builder.GetModule();

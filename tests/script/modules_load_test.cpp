@@ -256,6 +256,20 @@ TEST_F(ModulesTest, UnloadingTwoModulesBoundToOneHookReleasesEachItsOwn) {
   EXPECT_EQ(h.Out(), "b gone\n");
 }
 
+// The script library aborts the program on a type name of 100 characters; the host
+// refuses such a text like a compile error and keeps what was loaded.
+TEST_F(ModulesTest, NamesTooLongForTheEngineFailTheLoadWithAMessage) {
+  const std::string fits(99, 'A');
+  const std::string tooLong(100, 'B');
+  ASSERT_TRUE(Load("class " + fits + " {} " + fits + "@ g = " + fits + "(); int n = 3;"))
+      << h.Err();
+  h.ClearOutput();
+  EXPECT_FALSE(Load("int n = 4;\nclass " + tooLong + " {} " + tooLong + "@ g;"));
+  EXPECT_EQ(h.Err(),
+            "Angelscript error (test.as:2:7);\n>  Name of 100 characters; at most 99 are allowed\n");
+  EXPECT_EQ(Get<int>("n"), 3) << "the running module stays";
+}
+
 class FlakyInitTest : public ReloadTest {
  protected:
   FlakyInitTest() {
