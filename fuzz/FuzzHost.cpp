@@ -35,12 +35,19 @@ class NullBuffer : public std::streambuf {
 };
 
 // Console output of the host and the scripts goes nowhere while an input runs; a fuzz
-// run would spend its time printing compile errors.
+// run would spend its time printing compile errors. FUZZ_VERBOSE=1 keeps it, to see
+// what a kept input does.
 class Silence {
  public:
-  Silence()
-      : out(std::cout.rdbuf(&null)), err(std::cerr.rdbuf(&null)), library(sf::err().rdbuf(&null)) {}
+  Silence() {
+    static const bool verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
+    if (verbose) return;
+    out = std::cout.rdbuf(&null);
+    err = std::cerr.rdbuf(&null);
+    library = sf::err().rdbuf(&null);
+  }
   ~Silence() {
+    if (!out) return;
     std::cout.rdbuf(out);
     std::cerr.rdbuf(err);
     sf::err().rdbuf(library);
@@ -50,9 +57,9 @@ class Silence {
 
  private:
   NullBuffer null;
-  std::streambuf* out;
-  std::streambuf* err;
-  std::streambuf* library;  // the media library's own error stream
+  std::streambuf* out = nullptr;
+  std::streambuf* err = nullptr;
+  std::streambuf* library = nullptr;  // the media library's own error stream
 };
 
 class InDirectory {

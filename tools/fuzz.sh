@@ -6,6 +6,7 @@
 #
 # Environment: FUZZ_SECONDS (600), FUZZ_TARGETS (all), FUZZ_TIMEOUT (10, seconds per
 # input), FUZZ_RSS_MB (2560), FUZZ_DIR (build-fuzz), BUILD_DIR (build, for lvltool).
+# To see what a kept input does: FUZZ_VERBOSE=1 build-fuzz/fuzz/fuzz_<target> FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,13 +17,31 @@ fuzz_dir=$root/${FUZZ_DIR:-build-fuzz}
 build=$root/${BUILD_DIR:-build}
 targets=${FUZZ_TARGETS:-level_parse level_source script_reload}
 
+# clang and its libFuzzer runtime are needed only here, so make setup leaves them out.
+missing=()
+for package in clang-14 libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "fuzz: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+
 echo "fuzz: configuring $fuzz_dir with clang-14"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$fuzz_dir" -DKESTRUNEL_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 echo "fuzz: compiling"
 binaries=()
 for target in $targets; do binaries+=("fuzz_$target"); done
-cmake --build "$fuzz_dir" -j "$(nproc)" --target "${binaries[@]}" lvltool -- --no-print-directory
+if ! cmake --build "$fuzz_dir" -j "$(nproc)" --target "${binaries[@]}" lvltool >"$fuzz_dir/build.log" 2>&1; then
+  tail -n 30 "$fuzz_dir/build.log"
+  exit 1
+fi
 
 # Seeds are made afresh each run; the corpus each target grows stays between runs.
 seeds=$fuzz_dir/seeds
@@ -55,8 +74,9 @@ for script in content/Game/*.as content/levels/*.as tests/scripts/*.as \
   { cat "$seeds/script_reload/$name"; printf '\0'; cat "$seeds/script_reload/$name"; } \
     >"$seeds/script_reload/twice_$name"
 done
+# Written for the targets (fuzz/seeds/), and every input kept so far.
 for target in $targets; do
-  for kept in fuzz/regressions/"$target"/*; do cp "$kept" "$seeds/$target/"; done
+  for seed in fuzz/seeds/"$target"/* fuzz/regressions/"$target"/*; do cp "$seed" "$seeds/$target/"; done
 done
 
 # Leaks are looked for after every input that allocated more than it freed. The script
