@@ -14,10 +14,12 @@
 #include "game/Entity.h"
 #include "tests/game/GameStateFixture.h"
 #include "tests/hostile/HostileFaults.h"
+#include "tests/hostile/ObjectMembers.h"
 
 namespace {
 
 using hostile::Fault;
+using hostile::Member;
 
 enum class Method { Tick, Update, Draw, Serialize, Deserialize };
 
@@ -64,14 +66,6 @@ std::string EntityScript(const std::string& method, const std::string& faultBody
          "  void Update(const Timespan&in) { calmUpdates++; }\n"
          "  void Draw(sf::Renderer@ r) { calmDraws++; }\n"
          "}\n";
-}
-
-int Member(AngelScript::asIScriptObject* object, const std::string& name) {
-  for (AngelScript::asUINT i = 0; object && i < object->GetPropertyCount(); ++i)
-    if (name == object->GetPropertyName(i))
-      return *static_cast<int*>(object->GetAddressOfProperty(i));
-  ADD_FAILURE() << "no member " << name;
-  return -1000;
 }
 
 class EntityFaultTest : public GameStateTest,
