@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kRefused = {"while",   "for",        "do",
                                                       "include", "GetTexture", "IsPressed"};
-constexpr std::size_t kLongestName = 99;
 
 // An engine of its own, only for its tokenizer: what counts as a token does not depend on
 // registrations, and none of the engine properties the host sets changes it.
@@ -40,7 +39,6 @@ bool ScriptTextAllowed(std::string_view text) {
     if (length == 0) length = 1;
     const std::string_view token = text.substr(i, length);
     if (kind == asTC_IDENTIFIER || kind == asTC_KEYWORD) {
-      if (token.size() > kLongestName) return false;
       for (std::string_view refused : kRefused)
         if (token == refused) return false;
     }

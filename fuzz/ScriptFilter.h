@@ -9,9 +9,6 @@
 //   include         #include brings in files from disk, which nothing here checks
 //   GetTexture      a texture creates a GL context on an X display
 //   IsPressed       keyboard and mouse state is read from the X display
-// and a word of 100 characters or more: the script library asserts on a type name that
-// long and aborts (kept in fuzz/regressions/script_reload/, listed in UNFIXED); the rule
-// goes once the host refuses such names itself.
 // The words are the tokens the engine's own tokenizer reads, so that comments and string
 // literals are passed over exactly as the engine does, and a number ending in letters
 // (`1.0fwhile`) gives its keyword too. Metadata and excluded #if blocks count as code.

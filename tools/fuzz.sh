@@ -6,7 +6,8 @@
 #
 # Environment: FUZZ_SECONDS (600), FUZZ_TARGETS (all), FUZZ_TIMEOUT (10, seconds per
 # input), FUZZ_RSS_MB (2560), FUZZ_DIR (build-fuzz), BUILD_DIR (build, for lvltool).
-# To see what a kept input does: FUZZ_VERBOSE=1 build-fuzz/fuzz/fuzz_<target> FILE.
+# FUZZ_KEEP_GOING=1 runs on past crashes (in a child process per batch), to find more than
+# the first. To see what a kept input does: FUZZ_VERBOSE=1 build-fuzz/fuzz/fuzz_<target> FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -99,9 +100,12 @@ run_target() {
   local dict=()
   [ -f "fuzz/dictionaries/$target.dict" ] && dict=("-dict=$root/fuzz/dictionaries/$target.dict")
   local options=(-timeout="$timeout" -rss_limit_mb="$rss" -artifact_prefix="$artifacts/")
+  local going=()
+  [ -n "${FUZZ_KEEP_GOING:-}" ] &&
+    going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local status=0
   fuzz_env "$fuzz_dir/fuzz/fuzz_$target" "${options[@]}" -max_total_time="$seconds" \
-    -detect_leaks="$(per_input_leaks "$target")" -print_final_stats=1 "${dict[@]}" \
+    -detect_leaks="$(per_input_leaks "$target")" -print_final_stats=1 "${dict[@]}" "${going[@]}" \
     "$corpus" "$seeds/$target" >"$log" 2>&1 || status=$?
   if [ "$(per_input_leaks "$target")" = 0 ] && grep -q 'ERROR: LeakSanitizer' "$log"; then
     echo "fuzz: $target leaked; replaying its corpus to find the input" >>"$log"

@@ -49,11 +49,6 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
 }
 
-TEST(FuzzScriptFilter, RefusesNamesOfAHundredCharacters) {
-  EXPECT_TRUE(fuzz::ScriptTextAllowed("class " + std::string(99, 'A') + " {}"));
-  EXPECT_FALSE(fuzz::ScriptTextAllowed("class " + std::string(100, 'A') + " {}"));
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
