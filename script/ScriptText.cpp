@@ -12,6 +12,8 @@ bool NamesFitTheEngine(asIScriptEngine* engine, const char* section, const char*
     asUINT tokenLength = 0;
     const asETokenClass kind = engine->ParseToken(text + at, length - at, &tokenLength);
     if (tokenLength == 0) break;
+    // An unterminated heredoc string is given one character more than is left.
+    if (tokenLength > length - at) tokenLength = static_cast<asUINT>(length - at);
     if (kind == asTC_IDENTIFIER && tokenLength > kLongestScriptName) {
       const std::string message = "Name of " + std::to_string(tokenLength) +
                                   " characters; at most " + std::to_string(kLongestScriptName) +
