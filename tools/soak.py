@@ -189,10 +189,14 @@ def main(binary, content):
                     next_save += SAVE_EVERY
                 if now >= next_type:
                     text = "".join(rng.choice("01") for _ in range(rng.randint(1, 3)))
-                    subprocess.run(["xdotool", "type", "--window", str(wid), text], env=env,
-                                   timeout=10, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-                    keys += len(text)
+                    try:
+                        subprocess.run(["xdotool", "type", "--window", str(wid), text], env=env,
+                                       timeout=10, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+                        keys += len(text)
+                    except subprocess.TimeoutExpired:
+                        failures.append("xdotool type hung for 10 s")
+                        break
                     next_type = now + rng.uniform(0.2, 0.8)
                 time.sleep(max(0.0, min(next_sample, next_save, next_type) - time.monotonic()))
             if game.poll() is None:
@@ -244,6 +248,8 @@ def main(binary, content):
             f"at {warm[0]:.0f} s {warm[1]:.1f}, last {samples[-1][1]:.1f}, "
             f"min {min(m for _, m in samples):.1f}, max {max(m for _, m in samples):.1f}; "
             f"growth after {warm[0]:.0f} s {growth:+.2f} (limit {RSS_LIMIT_MIB:.0f})")
+        minutes = [f"{m:.1f}" for t, m in samples if int(t) % 60 < SAMPLE_EVERY]
+        log("resident MiB each minute: " + " ".join(minutes))
         if growth > RSS_LIMIT_MIB:
             failures.append(f"resident size grew by {growth:.2f} MiB after {warm[0]:.0f} s")
     else:
