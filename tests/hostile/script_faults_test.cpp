@@ -173,4 +173,39 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Hostile, ScriptFaultTest,
                                             ::testing::Values(kReloadInitialiser)),
                          CaseName);
 
+// Recursion through native code: print runs ToString in a context of its own, which
+// prints again. The engine's bound on nested calls ends it; the outer call goes on.
+TEST(HostileRecursion, ThroughToStringAndPrintEndsAtTheNestingBound) {
+  ScriptHarness h;
+  ASSERT_TRUE(h.Load(R"(
+    int depth = 0;
+    class Mirror { string ToString() const { depth++; Mirror m; print(m); return "|"; } }
+    void Show() { Mirror m; print(m); println(" after"); }
+    void Good() { println("good " + depth); }
+  )"));
+  h.ClearOutput();
+  ASSERT_TRUE(h.Run("void Show()")) << h.exception;
+  const std::string out = h.Out();
+  const int depth = *h.Global<int>("depth");
+  EXPECT_GT(depth, 10);
+  EXPECT_LT(depth, 1000);
+  EXPECT_EQ(out, std::string(static_cast<std::size_t>(depth), '|') + " after\n");
+  h.ClearOutput();
+  ASSERT_TRUE(h.Run("void Good()")) << h.exception;
+  EXPECT_EQ(h.Out(), "good " + std::to_string(depth) + "\n");
+}
+
+// A resize within the array's byte limit, of an array of objects, makes one object per
+// element; past a million live objects of one type the script library's own assertion
+// ends the program (its reference count check), so the fault cannot become a script
+// exception in the host.
+TEST(HostileResize, DISABLED_AMillionObjectsOfOneClassRaiseInsteadOfEndingTheProgram) {
+  ScriptHarness h;
+  ASSERT_TRUE(
+      h.Load("class Victim { int n; }\n"
+             "void Grow() { array<Victim> many; many.resize(1100000); }"));
+  EXPECT_FALSE(h.Run("void Grow()"));
+  EXPECT_NE(h.exception, "");
+}
+
 }  // namespace
