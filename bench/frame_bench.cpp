@@ -10,6 +10,8 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <vector>
