@@ -385,3 +385,29 @@ INSTANTIATE_TEST_SUITE_P(Hostile, LoadCallTest, ::testing::ValuesIn(kLoadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Objects of a level's script outlive the game state: the script host lets them go only
+// when it shuts down, after the state manager has deleted the state. The destructor's
+// LoadLevel then runs on the deleted state ("void LoadLevel(const string&in)" stays
+// registered with the state as its object); the sanitizer build reports the use after
+// free in GameState::LoadLevel when the fixture's application is destroyed.
+TEST_F(LevelLoadTest, DISABLED_HostileADestructorRunAtExitThatLoadsALevel) {
+  WriteLevels();
+  LevelWriter w = Board().Goal(5, 5);
+  w.levelScript = "Keeper.as";
+  w.File("Keeper.as", R"(
+    class Keeper {
+      void Bind() { Hooks::Add("Tick", "Run"); }
+      void Run(const Timespan&in) {}
+      ~Keeper() { println("keeper gone"); LoadLevel("Second.lvl"); }
+    }
+    void OnLoad() { Keeper k; k.Bind(); }
+  )");
+  WriteLevel("Tutorial1.lvl", w);
+  Enter();
+  Play(2);
+}
+
+}  // namespace
