@@ -384,10 +384,6 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
 INSTANTIATE_TEST_SUITE_P(Hostile, LoadCallTest, ::testing::ValuesIn(kLoadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
-
 // Objects of a level's script outlive the game state: the script host lets them go only
 // when it shuts down, after the state manager has deleted the state. The destructor's
 // LoadLevel then runs on the deleted state ("void LoadLevel(const string&in)" stays
