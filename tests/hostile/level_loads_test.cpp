@@ -406,4 +406,44 @@ TEST_F(LevelLoadTest, DISABLED_HostileADestructorRunAtExitThatLoadsALevel) {
   Play(2);
 }
 
+// Leaving the game state unloads the game scripts while their objects are bound to hooks
+// and are entities of the level; the level and another module's binding live on.
+TEST_F(LevelLoadTest, HostileLeavingUnloadsScriptsWhoseObjectsAreBoundAndOnTheLevel) {
+  WriteLevels();
+  game.directory.Write("Game/Things.as", R"(
+    int ticks = 0;
+    class Thing : ScriptEntity {
+      Thing() { Hooks::Add("Tick", "Count"); }
+      void Count(const Timespan&in) { ticks++; println("thing " + ticks); }
+      ~Thing() { println("thing gone"); }
+    }
+  )");
+  LevelWriter w = Board().Goal(5, 5);
+  w.Scripted(1, 1, "Game/Things.as", "Thing").Scripted(2, 1, "Game/Things.as", "Thing");
+  w.levelScript = "Other.as";
+  w.File("Other.as", R"(
+    class Other {
+      void Bind() { Hooks::Add("Tick", "Run"); }
+      void Run(const Timespan&in) { println("other"); }
+    }
+    void OnLoad() { Other o; o.Bind(); }
+  )");
+  WriteLevel("Tutorial1.lvl", w);
+  Enter();
+  ASSERT_EQ(state->CurrentLevel().Entities().size(), 3u);
+  game.capture.Clear();
+  game.Scripts().CallHook("Tick", kStep);
+  EXPECT_EQ(game.Out(), "thing 1\nthing 2\nother\n");
+
+  game.app.States().SetState(nullptr, false);
+  EXPECT_FALSE(game.Scripts().IsLoaded("Game/Things.as"));
+  game.capture.Clear();
+  game.Scripts().CallHook("Tick", kStep);
+  EXPECT_EQ(game.Out(), "other\n");
+  // The level the state keeps still ticks its entities, which have their objects.
+  state->Tick(kStep);
+  state->Draw(&target);
+  EXPECT_EQ(state->CurrentLevel().Entities().size(), 3u);
+}
+
 }  // namespace
