@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "script/BytecodeStore.h"
-#include "script/ScriptText.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptText.h"
 #include "script/StateSnapshot.h"
 
 using namespace AngelScript;
@@ -22,6 +22,8 @@ using namespace AngelScript;
 namespace {
 
 constexpr const char* kScratchModule = "!!ScratchSpace!!";
+// The name a fresh module loads under until it replaces the running one.
+constexpr const char* kLoadingSuffix = " (loading)";
 
 std::string Lower(const std::string& name) {
   std::string lower = name;
@@ -141,18 +143,22 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     if (!built) return fail();
   }
 
-  // Move the bytecode into a fresh module under the script's name.
+  // Move the bytecode into a fresh module. It loads (and its globals are initialised)
+  // under a name of its own, so that a failure there still leaves the running module
+  // and its state; only then does it take the script's name.
   BytecodeStore bytecode;
   scratch->SaveByteCode(&bytecode, true);
   engine->DiscardModule(kScratchModule);
-  if (old) old->Discard();
-  asIScriptModule* fresh = engine->GetModule(lower.c_str(), asGM_ALWAYS_CREATE);
+  const std::string loading = lower + kLoadingSuffix;
+  asIScriptModule* fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
   if (fresh->LoadByteCode(&bytecode) < 0) {
     PutBackTracked(pending);
     ForgetObjectsOf(fresh);
     fresh->Discard();
     return false;
   }
+  if (old) old->Discard();
+  fresh->SetName(lower.c_str());
   fresh->BindAllImportedFunctions();
   loadedFiles.emplace(lower, name);
 
@@ -212,9 +218,10 @@ void ScriptManager::ForgetObjectsOf(asIScriptModule* module) {
   for (auto& hook : hookBindings) {
     std::vector<HookBinding>& list = hook.second;
     // Partitioned, not removed: the bindings that go must still be there to release.
-    const auto end = std::stable_partition(list.begin(), list.end(), [module](const HookBinding& b) {
-      return b.object->GetObjectType()->GetModule() != module;
-    });
+    const auto end =
+        std::stable_partition(list.begin(), list.end(), [module](const HookBinding& b) {
+          return b.object->GetObjectType()->GetModule() != module;
+        });
     for (auto binding = end; binding != list.end(); ++binding) released.push_back(binding->object);
     list.erase(end, list.end());
   }

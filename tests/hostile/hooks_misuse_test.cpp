@@ -218,12 +218,11 @@ TEST(HostileUnload, AnObjectAnotherModuleHoldsOutlivesItsBindings) {
 
   ASSERT_TRUE(h.Load("class Other {} void OnLoad() { println('other code'); }", "part.as"));
   ASSERT_TRUE(h.Run("void PokeHeld()", {}, "keeper.as")) << h.exception;
-  // The keeper's reload cannot restore a handle to a class of a module that is gone:
-  // the object is let go, and the keeper runs on without it.
+  // The keeper's reload keeps its handle: the object still lives and its interface is
+  // shared, so nothing that still fits is lost.
   ASSERT_TRUE(h.Load(keeper, "keeper.as")) << h.Err();
   ASSERT_TRUE(h.Run("void PokeHeld()", {}, "keeper.as")) << h.exception;
-  EXPECT_EQ(h.Out(),
-            "part poked 1\npart poked 2\nother code\npart poked 3\npart gone\nnone held\n");
+  EXPECT_EQ(h.Out(), "part poked 1\npart poked 2\nother code\npart poked 3\npart poked 4\n");
 }
 
 // A member initialiser that binds the object, followed by one that raises, leaves a bound

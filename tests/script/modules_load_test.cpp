@@ -286,7 +286,7 @@ class FlakyInitTest : public ReloadTest {
   int calls = 0;
 };
 
-TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule) {
+TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheRunningOneWithItsState) {
   const std::string text =
       "class Foo { int x; } Foo@ f = Foo(); int n = Flaky(); void step() { f.x = 4; }";
   ASSERT_TRUE(Load(text)) << h.Err();
@@ -297,8 +297,10 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule
   failEverySecond = true;
   calls = 1;  // the new module's initialisation is the second call
   EXPECT_FALSE(Load(text));
-  EXPECT_EQ(Module(), nullptr) << "the old module is gone, the new one discarded";
-  EXPECT_TRUE(h.scripts.IsLoaded("test.as")) << "so the next change loads it again";
+  ASSERT_NE(Module(), nullptr) << "the running module stays";
+  EXPECT_EQ(*static_cast<int*>(h.GlobalObject("f", "test.as")->GetAddressOfProperty(0)), 4)
+      << "with its state";
+  EXPECT_TRUE(h.scripts.IsLoaded("test.as"));
   failEverySecond = false;
   ASSERT_TRUE(Load(text, "other.as")) << h.Err();
   failEverySecond = true;
@@ -309,8 +311,9 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheScriptLoadedWithoutModule
 
   failEverySecond = false;
   ASSERT_TRUE(Load(text)) << h.Err();
-  EXPECT_EQ(copies, 0) << "nothing to restore from";
+  EXPECT_EQ(copies, 1) << "the kept module's object is followed into the new one";
   ASSERT_NE(Module(), nullptr);
+  EXPECT_EQ(*static_cast<int*>(h.GlobalObject("f", "test.as")->GetAddressOfProperty(0)), 4);
 }
 
 }  // namespace
