@@ -40,9 +40,21 @@ GameState::GameState(std::shared_ptr<const GameClock> clock)
 GameState::~GameState() {
   // Script destructors run while the level ends its entities: no load may start then.
   ++busy;
-  if (scripts && scripts->GetEngine() &&
-      scripts->GetEngine()->GetUserData(kLevelUserData) == &level)
-    scripts->GetEngine()->SetUserData(nullptr, kLevelUserData);
+  if (scripts && scripts->GetEngine()) {
+    asIScriptEngine* engine = scripts->GetEngine();
+    if (engine->GetUserData(kLevelUserData) == &level) engine->SetUserData(nullptr, kLevelUserData);
+    if (engine->GetUserData(kGameStateUserData) == this)
+      engine->SetUserData(nullptr, kGameStateUserData);
+  }
+}
+
+void GameState::LoadLevelFromScript(const std::string& path) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context) return;
+  // Without a game state (at exit) there is nothing to load a level into.
+  if (auto* state =
+          static_cast<GameState*>(context->GetEngine()->GetUserData(kGameStateUserData)))
+    state->LoadLevel(path);
 }
 
 void GameState::OnEnter(sf::RenderTarget* target) {
@@ -60,8 +72,13 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 
   scripts = app.Get<ScriptManager>();
   asIScriptEngine* engine = scripts->GetEngine();
-  engine->RegisterGlobalFunction("void LoadLevel(const string&in)", asMETHOD(GameState, LoadLevel),
-                                 asCALL_THISCALL_ASGLOBAL, this);
+  // Reached through engine user data rather than bound to this object: the function
+  // stays registered after the state is gone, and a script destructor run at exit may
+  // still call it.
+  engine->SetUserData(this, kGameStateUserData);
+  if (!engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
+    engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
+                                   asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
   scripts->DeclareHook("OnCommand", "void f(const string&in, const string&in)");
   scripts->DeclareHook("OnLevelEnd", "void f()");
   scripts->SetPreBuildCallback(&AddScriptEntitySection);

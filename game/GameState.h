@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <angelscript.h>
+
 #include "app/State.h"
 #include "game/GameClock.h"
 #include "game/Level.h"
@@ -38,6 +40,8 @@ class GameState : public IState {
   // Scripts see it as "void LoadLevel(const string&in)". Called while the level's
   // entities are walked or a level loads, it runs once that is over.
   void LoadLevel(const std::string& path);
+  // Engine user data under which scripts' LoadLevel finds the game state.
+  static constexpr AngelScript::asPWORD kGameStateUserData = 0x4753;
 
   // For inspection.
   const std::string& Input() const { return input; }
@@ -58,6 +62,7 @@ class GameState : public IState {
   static constexpr std::size_t kHistoryLength = 5;
 
  private:
+  static void LoadLevelFromScript(const std::string& path);
   void Beat(Timestamp now);
   void RunPendingLoad();
 

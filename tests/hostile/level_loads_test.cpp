@@ -199,10 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileLevelTest, ::testing::ValuesIn(kHostile
 
 // Objects of a level's script outlive the game state: the script host lets them go only
 // when it shuts down, after the state manager has deleted the state. The destructor's
-// LoadLevel then runs on the deleted state ("void LoadLevel(const string&in)" stays
-// registered with the state as its object); the sanitizer build reports the use after
-// free in GameState::LoadLevel when the fixture's application is destroyed.
-TEST_F(LevelLoadTest, DISABLED_HostileADestructorRunAtExitThatLoadsALevel) {
+// LoadLevel then finds no game state and does nothing (the sanitizer build would report
+// a use after free if it reached the deleted state).
+TEST_F(LevelLoadTest, HostileADestructorRunAtExitThatLoadsALevel) {
   WriteLevels();
   LevelWriter w = Board().Goal(5, 5);
   w.levelScript = "Keeper.as";
