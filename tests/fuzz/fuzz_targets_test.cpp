@@ -30,6 +30,9 @@ TEST(FuzzScriptFilter, RefusesWhatTheEngineReadsAsARefusedWord) {
       "string s = \"a\\\\\"; while (true) {}",
       "string s = \"\"\"for\"\"\"; for (;;) {}",
       "string s = 'x\ny'; do {} while (true);",
+      "class shared {}",
+      "shared class /* a */ final : A {}",
+      "interface\nabstract {}",
   };
   for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
 }
@@ -45,6 +48,7 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
       "// a loop: for (;;) {}\n/* while (true) {} */ int x;",
       "string s = \"while\\\" for\"; string t = 'do';",
       "string s = \"\"\"\nwhile (true) {}\n\"\"\";",
+      "shared abstract class A {} class B : A { external@ x; } enum final { shared }",
   };
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
 }
