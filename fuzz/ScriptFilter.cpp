@@ -15,11 +15,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kRefused = {"while",   "for",        "do",
                                                       "include", "GetTexture", "IsPressed"};
 
-// Known fault, until the host refuses it: the script library dereferences null (or fails
-// an assertion) building a class or interface that is named with one of its modifier
-// words, as in `class shared {}`.
-constexpr std::array<std::string_view, 4> kModifiers = {"shared", "final", "abstract", "external"};
-
 bool OneOf(std::string_view token, const std::string_view* begin, const std::string_view* end) {
   for (const std::string_view* word = begin; word != end; ++word)
     if (token == *word) return true;
@@ -44,7 +39,6 @@ asIScriptEngine* Tokenizer() {
 
 bool ScriptTextAllowed(std::string_view text) {
   asIScriptEngine* engine = Tokenizer();
-  std::string_view previous;  // the last token that is neither blank nor a comment
   for (std::size_t i = 0; i < text.size();) {
     asUINT length = 0;
     const asETokenClass kind = engine->ParseToken(text.data() + i, text.size() - i, &length);
@@ -52,13 +46,9 @@ bool ScriptTextAllowed(std::string_view text) {
     const std::string_view token = text.substr(i, length);
     i += length;
     if (kind == asTC_WHITESPACE || kind == asTC_COMMENT) continue;
-    if (kind == asTC_IDENTIFIER || kind == asTC_KEYWORD) {
-      if (OneOf(token, kRefused.begin(), kRefused.end())) return false;
-      if ((previous == "class" || previous == "interface") &&
-          OneOf(token, kModifiers.begin(), kModifiers.end()))
-        return false;
-    }
-    previous = token;
+    if ((kind == asTC_IDENTIFIER || kind == asTC_KEYWORD) &&
+        OneOf(token, kRefused.begin(), kRefused.end()))
+      return false;
   }
   return true;
 }

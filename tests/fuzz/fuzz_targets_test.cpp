@@ -30,9 +30,6 @@ TEST(FuzzScriptFilter, RefusesWhatTheEngineReadsAsARefusedWord) {
       "string s = \"a\\\\\"; while (true) {}",
       "string s = \"\"\"for\"\"\"; for (;;) {}",
       "string s = 'x\ny'; do {} while (true);",
-      "class shared {}",
-      "shared class /* a */ final : A {}",
-      "interface\nabstract {}",
   };
   for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
 }

@@ -268,6 +268,16 @@ TEST_F(ModulesTest, NamesTooLongForTheEngineFailTheLoadWithAMessage) {
   EXPECT_EQ(h.Err(),
             "Angelscript error (test.as:2:7);\n>  Name of 100 characters; at most 99 are allowed\n");
   EXPECT_EQ(Get<int>("n"), 3) << "the running module stays";
+
+  // It also crashes on a class or interface named with a modifier word.
+  for (const std::string text : {"class shared {}", "class /* a */ final : A {}",
+                                 "interface\nabstract {}", "shared class external {}"}) {
+    h.ClearOutput();
+    EXPECT_FALSE(Load(text)) << text;
+    EXPECT_NE(h.Err().find("cannot name a class or interface"), std::string::npos) << h.Err();
+  }
+  EXPECT_TRUE(Load("shared abstract class Base {} final class Leaf : Base {} int n = 5;"))
+      << h.Err();
 }
 
 class FlakyInitTest : public ReloadTest {
