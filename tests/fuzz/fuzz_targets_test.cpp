@@ -50,6 +50,18 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
 }
 
+TEST(FuzzScriptFilter, RefusesBracketsNestedMoreThanAThousandDeep) {
+  const auto nested = [](int depth) {
+    return "int x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
+  };
+  EXPECT_TRUE(fuzz::ScriptTextAllowed(nested(1000)));
+  EXPECT_FALSE(fuzz::ScriptTextAllowed(nested(1001)));
+  // Closed brackets give their depth back.
+  EXPECT_TRUE(fuzz::ScriptTextAllowed(nested(600) + nested(600)));
+  EXPECT_FALSE(
+      fuzz::ScriptTextAllowed("void f() {" + std::string(500, '{') + std::string(501, '[')));
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
