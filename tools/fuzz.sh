@@ -107,7 +107,7 @@ run_target() {
   fuzz_env "$fuzz_dir/fuzz/fuzz_$target" "${options[@]}" -max_total_time="$seconds" \
     -detect_leaks="$(per_input_leaks "$target")" -print_final_stats=1 "${dict[@]}" "${going[@]}" \
     "$corpus" "$seeds/$target" >"$log" 2>&1 || status=$?
-  if [ "$(per_input_leaks "$target")" = 0 ] && grep -q 'ERROR: LeakSanitizer' "$log"; then
+  if [ "$(per_input_leaks "$target")" = 0 ] && grep -aq 'ERROR: LeakSanitizer' "$log"; then
     echo "fuzz: $target leaked; replaying its corpus to find the input" >>"$log"
     fuzz_env "$fuzz_dir/fuzz/fuzz_$target" "${options[@]}" -detect_leaks=1 -runs=0 \
       "$corpus" "$seeds/$target" >>"$log" 2>&1 || true
@@ -125,7 +125,7 @@ failed=0
 for target in $targets; do
   status=0
   wait "${pids[$target]}" || status=$?
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$fuzz_dir/$target.log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -ao 'stat::number_of_executed_units: [0-9]*' "$fuzz_dir/$target.log" | grep -o '[0-9]*$' || true)
   echo "fuzz: $target finished with status $status after ${runs:-?} inputs"
   for artifact in "$fuzz_dir/artifacts/$target"/{crash,leak,timeout,oom}-*; do
     kept=fuzz/regressions/$target/$(basename "$artifact")
@@ -138,7 +138,7 @@ for target in $targets; do
   if [ "$status" -ne 0 ]; then
     failed=1
     echo "fuzz: $target: see $fuzz_dir/$target.log"
-    grep -m 20 -E 'ERROR|SUMMARY|fuzz: |==[0-9]+==' "$fuzz_dir/$target.log" || true
+    grep -a -m 20 -E 'ERROR|SUMMARY|fuzz: |==[0-9]+==' "$fuzz_dir/$target.log" || true
   fi
 done
 exit $failed
