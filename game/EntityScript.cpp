@@ -9,25 +9,11 @@
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
+#include "script/ScriptObjects.h"
 
 using namespace AngelScript;
 
 namespace {
-
-// Whether a destructor of the object runs in the script call that reached us: such an
-// object has no weak flag yet, and one made now would never be set.
-bool RunsItsDestructor(asIScriptObject* object) {
-  asIScriptContext* context = asGetActiveContext();
-  if (!context) return false;
-  const asUINT levels = context->GetCallstackSize();
-  for (asUINT level = 0; level < levels; ++level) {
-    if (context->GetThisPointer(level) != object) continue;
-    asIScriptFunction* function = context->GetFunction(level);
-    const char* name = function ? function->GetName() : nullptr;
-    if (name && name[0] == '~') return true;
-  }
-  return false;
-}
 
 // Runs the method on the object in a pooled context. Return codes are not examined: a
 // method that is missing or fails has no effect, and its boolean result reads false.

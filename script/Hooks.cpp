@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "script/ScriptManager.h"
+#include "script/ScriptObjects.h"
 
 using namespace AngelScript;
 
@@ -39,19 +40,6 @@ asIScriptObject* CallingObject(asIScriptContext* context, const char* operation)
     context->SetException(
         (std::string(operation) + " must be called from a method of a script object").c_str());
   return object;
-}
-
-// Whether a destructor of the object is running in the calling script. Binding it
-// there would bring back an object that is being destroyed, and keep it called after
-// its module is unloaded, which is what released it.
-bool RunsItsDestructor(asIScriptContext* context, asIScriptObject* object) {
-  for (asUINT level = 0; level < context->GetCallstackSize(); ++level) {
-    if (context->GetThisPointer(level) != object) continue;
-    asIScriptFunction* function = context->GetFunction(level);
-    const char* name = function ? function->GetName() : nullptr;
-    if (name && name[0] == '~') return true;
-  }
-  return false;
 }
 
 // The method of the object's class with that name, virtual methods included; raises
@@ -95,7 +83,7 @@ void ScriptManager::ScriptHookAdd(const std::string& hook, const std::string& me
   }
   asIScriptObject* object = CallingObject(context, "Hooks::Add");
   if (!object) return;
-  if (RunsItsDestructor(context, object)) {
+  if (RunsItsDestructor(object)) {
     context->SetException("Hooks::Add cannot bind an object that is being destroyed");
     return;
   }

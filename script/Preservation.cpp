@@ -6,29 +6,10 @@
 #include <vector>
 
 #include "script/ScriptManager.h"
+#include "script/ScriptObjects.h"
 #include "script/StateSnapshot.h"
 
 using namespace AngelScript;
-
-namespace {
-
-// Whether a destructor of the object is running in the script call that reached us.
-// Asking such an object for its weak flag would make a new flag that its destruction
-// never sets, and the entry would outlive the object unnoticed.
-bool RunsItsDestructor(asIScriptObject* object) {
-  asIScriptContext* context = asGetActiveContext();
-  if (!context) return false;
-  const asUINT levels = context->GetCallstackSize();
-  for (asUINT level = 0; level < levels; ++level) {
-    if (context->GetThisPointer(level) != object) continue;
-    asIScriptFunction* function = context->GetFunction(level);
-    const char* name = function ? function->GetName() : nullptr;
-    if (name && name[0] == '~') return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void ScriptManager::AddPreservedType(const std::string& name, PreserverFactory factory) {
   preservedTypes[name] = std::move(factory);
