@@ -9,8 +9,9 @@
 //   include         #include brings in files from disk, which nothing here checks
 //   GetTexture      a texture creates a GL context on an X display
 //   IsPressed       keyboard and mouse state is read from the X display
-// and, while the host lets them through, brackets nested more than 1,000 deep, on which
-// the script library overflows the stack (fuzz/regressions/UNFIXED).
+// and, while the host lets them through, texts on which the script library crashes
+// (fuzz/regressions/UNFIXED): brackets nested more than 1,000 deep, and a bitwise or
+// shift operator with an operand that may be a call (a void one fails an assertion).
 // The words are the tokens the engine's own tokenizer reads, so that comments and string
 // literals are passed over exactly as the engine does, and a number ending in letters
 // (`1.0fwhile`) gives its keyword too. Metadata and excluded #if blocks count as code.

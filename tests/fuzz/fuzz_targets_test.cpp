@@ -50,6 +50,21 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
 }
 
+TEST(FuzzScriptFilter, RefusesBitwiseOperatorsNextToACall) {
+  const char* const refused[] = {
+      "void g() {} void f() { g() & 1; }", "void f() { 1 | g(); }",       "void f() { x ^ (g()); }",
+      "void f() { x << a.g(); }",          "void f() { x >>= ns::g(); }",
+  };
+  for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
+  const char* const allowed[] = {
+      "void Tick(const Timespan&in step) {}",
+      "void f(string &out s, int &inout n) {}",
+      "array<array<int>> grid;",
+      "uint m = a & 0xff | b << 2 ^ c[1];",
+  };
+  for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
+}
+
 TEST(FuzzScriptFilter, RefusesBracketsNestedMoreThanAThousandDeep) {
   const auto nested = [](int depth) {
     return "int x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
