@@ -29,9 +29,9 @@ constexpr int kDeepestNesting = 1000;
 // Known fault, until the host refuses it: the script library fails an assertion when an
 // operand of a bitwise or shift operator is void, as in `g() & 1` with `void g()`. Without
 // the types at hand, an operand that may be a call counts: one that ends in ")" on the
-// left, and on the right one that starts with "(" or with a name followed by "(", "." or
-// "::". `&` before in, out or inout is a reference, and the template closing in
-// array<array<int>> x reads as ">>" but has neither.
+// left, and on the right one that starts with "(" or "::", or with a name (this and super
+// too) followed by "(", "." or "::". `&` before in, out or inout is a reference, and the template
+// closing in array<array<int>> x reads as ">>" but has neither.
 constexpr std::array<std::string_view, 12> kBitwise = {"&",  "|",  "^",  "<<",  ">>",  ">>>",
                                                        "&=", "|=", "^=", "<<=", ">>=", ">>>="};
 
@@ -45,8 +45,9 @@ bool MayHaveACallOperand(const std::vector<Token>& tokens, std::size_t at) {
   if (text(at) == "&" && (text(at + 1) == "in" || text(at + 1) == "out" || text(at + 1) == "inout"))
     return false;
   if (at > 0 && text(at - 1) == ")") return true;
-  if (text(at + 1) == "(") return true;
-  const bool name = at + 1 < tokens.size() && tokens[at + 1].kind == asTC_IDENTIFIER;
+  if (text(at + 1) == "(" || text(at + 1) == "::") return true;
+  const bool name = (at + 1 < tokens.size() && tokens[at + 1].kind == asTC_IDENTIFIER) ||
+                    text(at + 1) == "this" || text(at + 1) == "super";
   return name && (text(at + 2) == "(" || text(at + 2) == "." || text(at + 2) == "::");
 }
 

@@ -52,8 +52,10 @@ TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
 
 TEST(FuzzScriptFilter, RefusesBitwiseOperatorsNextToACall) {
   const char* const refused[] = {
-      "void g() {} void f() { g() & 1; }", "void f() { 1 | g(); }",       "void f() { x ^ (g()); }",
-      "void f() { x << a.g(); }",          "void f() { x >>= ns::g(); }",
+      "void g() {} void f() { g() & 1; }", "void f() { 1 | g(); }",
+      "void f() { x ^ (g()); }",           "void f() { x << a.g(); }",
+      "void f() { x >>= ns::g(); }",       "void f() { x & this.g(); }",
+      "void f() { x | ::g(); }",
   };
   for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
   const char* const allowed[] = {
