@@ -216,7 +216,7 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   placedEntity = nullptr;
   if (context->Prepare(factory) >= 0) {
     context->SetUserData(reinterpret_cast<void*>(1), kFactoryCallUserData);
-    if (context->Execute() == asEXECUTION_FINISHED) {
+    if (ScriptManager::Execute(context) == asEXECUTION_FINISHED) {
       auto* object = static_cast<asIScriptObject*>(context->GetReturnObject());
       Entity** handle = EntityHandleOf(object);
       // The object's link to its entity keeps it alive once the context lets go.

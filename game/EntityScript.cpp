@@ -9,6 +9,7 @@
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptObjects.h"
 
 using namespace AngelScript;
@@ -31,7 +32,7 @@ bool CallMethod(asIScriptObject* object, asIScriptFunction* method,
     context->SetObject(object);
     if (setArgs) setArgs(context);
     if (states) context->SetUserData(const_cast<sf::RenderStates*>(states), kEntityStatesUserData);
-    const int executed = context->Execute();
+    const int executed = ScriptManager::Execute(context);
     if (executed == asEXECUTION_FINISHED && method->GetReturnTypeId() == asTYPEID_BOOL)
       result = context->GetReturnByte() != 0;
     context->SetUserData(nullptr, kEntityStatesUserData);

@@ -197,7 +197,7 @@ void RunOnLoad(asIScriptModule* module) {
   asIScriptContext* context = engine->RequestContext();
   if (!context) return;
   if (context->Prepare(onLoad) >= 0) {
-    context->Execute();
+    ScriptManager::Execute(context);
     context->Unprepare();
   }
   engine->ReturnContext(context);

@@ -27,6 +27,7 @@ ScriptManager::~ScriptManager() {
     for (const HookBinding& binding : entry.second) binding.object->Release();
   for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
   trackedObjects.clear();
+  ForgetStoppedFunctions();
   if (!engine) return;
   // Contexts hold the engine; script destructors run by the shutdown get fresh ones.
   engine->SetContextCallbacks(nullptr, nullptr, nullptr);
@@ -47,6 +48,7 @@ void ScriptManager::Init() {
   // scripted alike; the library's own default now asks for the keyword.
   created->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
   InstallNativeExceptionTranslation(created);
+  InstallWatchdog(created);
   // Without these the library's RequestContext creates and destroys a context on
   // every call, which would cost a hook call more than running its methods.
   created->SetContextCallbacks(RequestPooledContext, ReturnPooledContext, this);
@@ -62,10 +64,17 @@ void ScriptManager::Init() {
 }
 
 asIScriptContext* ScriptManager::RequestPooledContext(Engine* engine, void* host) {
-  std::vector<asIScriptContext*>& pool = static_cast<ScriptManager*>(host)->contextPool;
-  if (pool.empty()) return engine->CreateContext();
-  asIScriptContext* context = pool.back();
-  pool.pop_back();
+  auto* self = static_cast<ScriptManager*>(host);
+  std::vector<asIScriptContext*>& pool = self->contextPool;
+  asIScriptContext* context = nullptr;
+  if (pool.empty()) {
+    context = engine->CreateContext();
+    if (!context) return nullptr;
+  } else {
+    context = pool.back();
+    pool.pop_back();
+  }
+  self->WatchContext(context);
   return context;
 }
 

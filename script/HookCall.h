@@ -71,7 +71,7 @@ void ScriptManager::CallHook(const std::string& name, const Args&... args) {
     }
     [[maybe_unused]] AngelScript::asUINT index = 0;
     (hook_call::SetArg(context, index++, args), ...);
-    context->Execute();
+    Execute(context);
     context->Unprepare();
   }
   engine->ReturnContext(context);

@@ -38,7 +38,7 @@ void RunFunction(asIScriptEngine* engine, asIScriptFunction* function) {
   if (!context) return;
   // A script exception ends the function; the load has succeeded all the same.
   if (context->Prepare(function) >= 0) {
-    context->Execute();
+    ScriptManager::Execute(context);
     context->Unprepare();
   }
   engine->ReturnContext(context);
@@ -147,7 +147,7 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
   // under a name of its own, so that a failure there still leaves the running module
   // and its state; only then does it take the script's name.
   BytecodeStore bytecode;
-  scratch->SaveByteCode(&bytecode, true);
+  scratch->SaveByteCode(&bytecode, false);
   engine->DiscardModule(kScratchModule);
   const std::string loading = lower + kLoadingSuffix;
   asIScriptModule* fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
@@ -158,6 +158,8 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     return false;
   }
   if (old) old->Discard();
+  // A fixed text may be here: what the time budget stopped gets another chance.
+  ForgetStoppedFunctions();
   fresh->SetName(lower.c_str());
   fresh->BindAllImportedFunctions();
   loadedFiles.emplace(lower, name);
@@ -179,6 +181,7 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     RemoveFunction(current, "OnLoad");
     RemoveFunction(current, "OnReload");
   }
+  ForgetStoppedFunctions();
   return true;
 }
 
@@ -192,6 +195,7 @@ void ScriptManager::Unload(const std::string& name) {
   // Forgotten even when a failed reload left no module, so the file is not reloaded
   // behind the back of whoever unloaded it.
   loadedFiles.erase(lower);
+  ForgetStoppedFunctions();
   asIScriptModule* module = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
   if (!module) return;
   ForgetObjectsOf(module);

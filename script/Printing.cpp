@@ -4,6 +4,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "script/ScriptManager.h"
+
 using namespace AngelScript;
 
 bool IsValidUtf8(const std::string& text) {
@@ -91,7 +93,7 @@ std::string CallToString(asIScriptEngine* engine, asIScriptFunction* method, voi
   std::string text;
   asIScriptContext* context = engine->RequestContext();
   if (context->Prepare(method) >= 0 && context->SetObject(object) >= 0 &&
-      context->Execute() == asEXECUTION_FINISHED) {
+      ScriptManager::Execute(context) == asEXECUTION_FINISHED) {
     if (auto* result = static_cast<std::string*>(context->GetReturnObject())) text = *result;
   }
   context->Unprepare();

@@ -7,6 +7,7 @@
 #include <scriptbuilder.h>
 #include <serializer.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -57,6 +58,12 @@ class ScriptManager {
   Engine* GetEngine() const { return engine; }
   static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param);
 
+  // Time budget of script calls (Watchdog.cpp). Execute runs a prepared context from
+  // the engine's pool under it; a function stopped for running past it is not run again
+  // (the result is then asEXECUTION_ABORTED) until a script loads or unloads.
+  void SetTimeBudget(std::chrono::nanoseconds budget);
+  static int Execute(AngelScript::asIScriptContext* context);
+
   // Extensions (Extensions.cpp).
   void AddExtension(const std::string& name, Registration registration);
 
@@ -79,7 +86,11 @@ class ScriptManager {
   void UntrackObject(AngelScript::asIScriptObject* object);
 
  private:
+  struct Watch;
   void RunExtensions(Engine* newEngine);
+  static void InstallWatchdog(Engine* newEngine);
+  void WatchContext(AngelScript::asIScriptContext* context);
+  void ForgetStoppedFunctions();
   static AngelScript::asIScriptContext* RequestPooledContext(Engine* engine, void* host);
   static void ReturnPooledContext(Engine* engine, AngelScript::asIScriptContext* context,
                                   void* host);
@@ -114,6 +125,11 @@ class ScriptManager {
   AngelScript::CScriptBuilder builder;
   // Unprepared contexts that RequestContext hands out again (Engine.cpp).
   std::vector<AngelScript::asIScriptContext*> contextPool;
+  std::chrono::nanoseconds timeBudget = std::chrono::seconds(1);
+  // Functions stopped by the time budget (Watchdog.cpp). Not referenced: the list is
+  // emptied whenever a module may go (a load or unload), and the functions removed after
+  // a load ran them, so it only ever names functions of living modules.
+  std::vector<AngelScript::asIScriptFunction*> stoppedFunctions;
 };
 
 #include "script/HookCall.h"

@@ -1,0 +1,117 @@
+// A time budget for script calls.
+//
+// Without one, an endless loop in a hook or an entity method freezes the game for good:
+// the call never returns, so the watcher is never read again and not even a fixed save
+// could help. Every pooled context carries a line callback that reads the clock every
+// few thousand statements and stops a call that has run past the budget. A function
+// that was stopped is not called again until a script loads, or a hook bound to it on
+// every fixed step would stall each step by the whole budget.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "script/ScriptManager.h"
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr asPWORD kWatchUserData = 17736;
+// Short calls never read the clock; an endless loop reaches this within microseconds.
+constexpr unsigned kStatementsPerReading = 4096;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct ScriptManager::Watch {
+  ScriptManager* host;                // outlives the context that owns this watch
+  asIScriptFunction* call = nullptr;  // the function the host prepared, not referenced
+  Clock::time_point deadline{};
+  unsigned statementsLeft = kStatementsPerReading;
+  bool started = false;  // the clock is read once the first statements have run
+  bool expired = false;
+
+  static void Delete(asIScriptContext* context) {
+    delete static_cast<Watch*>(context->GetUserData(kWatchUserData));
+  }
+  void Reset(asIScriptFunction* function) {
+    call = function;
+    statementsLeft = kStatementsPerReading;
+    started = false;
+    expired = false;
+  }
+  static Watch* Of(asIScriptContext* context) {
+    return static_cast<Watch*>(context->GetUserData(kWatchUserData));
+  }
+  static void OnStatement(asIScriptContext* context, Watch* watch);
+};
+
+namespace {
+
+std::string Milliseconds(std::chrono::nanoseconds span) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) +
+         " ms";
+}
+
+}  // namespace
+
+void ScriptManager::InstallWatchdog(Engine* newEngine) {
+  newEngine->SetContextUserDataCleanupCallback(Watch::Delete, kWatchUserData);
+}
+
+void ScriptManager::SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget = budget; }
+
+void ScriptManager::WatchContext(asIScriptContext* context) {
+  Watch* watch = Watch::Of(context);
+  if (!watch) {
+    watch = new Watch{this};  // deleted with the context
+    context->SetUserData(watch, kWatchUserData);
+    context->SetLineCallback(asFUNCTION(Watch::OnStatement), watch, asCALL_CDECL);
+  }
+  // The library runs initialisers and destructors in contexts it requests; they get
+  // the budget from here. The host's own calls start theirs in Execute.
+  watch->Reset(nullptr);
+}
+
+void ScriptManager::ForgetStoppedFunctions() { stoppedFunctions.clear(); }
+
+void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) {
+  if (--watch->statementsLeft != 0) return;
+  watch->statementsLeft = kStatementsPerReading;
+  const Clock::time_point now = Clock::now();
+  if (!watch->started) {
+    watch->started = true;
+    watch->deadline = now + watch->host->timeBudget;
+    return;
+  }
+  if (now < watch->deadline || watch->expired) return;
+  watch->expired = true;
+
+  const char* section = nullptr;
+  int column = 0;
+  const int row = context->GetLineNumber(0, &column, &section);
+  asIScriptFunction* function = watch->call ? watch->call : context->GetFunction(0);
+  const std::string message = "'" +
+                              std::string(function ? function->GetDeclaration(true, true) : "?") +
+                              "' ran for more than " + Milliseconds(watch->host->timeBudget) +
+                              " and was stopped; it is not called again until a script is loaded";
+  context->GetEngine()->WriteMessage(section ? section : "", row, column, asMSGTYPE_ERROR,
+                                     message.c_str());
+  context->Abort();
+}
+
+int ScriptManager::Execute(asIScriptContext* context) {
+  Watch* watch = Watch::Of(context);
+  if (!watch) return context->Execute();  // a context the host did not make
+  asIScriptFunction* function = context->GetFunction(0);
+  std::vector<asIScriptFunction*>& stopped = watch->host->stoppedFunctions;
+  if (!stopped.empty() && std::find(stopped.begin(), stopped.end(), function) != stopped.end())
+    return asEXECUTION_ABORTED;
+  watch->Reset(function);
+  const int result = context->Execute();
+  watch->call = nullptr;
+  if (result == asEXECUTION_ABORTED && watch->expired && function) stopped.push_back(function);
+  return result;
+}

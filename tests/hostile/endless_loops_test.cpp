@@ -1,0 +1,168 @@
+// Script code that never ends, in every place where the host runs script code. The host
+// stops the call once it has run past its time budget, says so on standard error, keeps
+// the state, and calls a stopped function no more until a script loads again.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "support/ScriptHarness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Place { HookMethod, OnLoad, OnReload, ToString, Destructor, ReloadInitialiser };
+
+struct LoopCase {
+  const char* name;
+  Place place;
+  const char* stopped;  // the declaration the host names
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+const LoopCase kLoops[] = {
+    {"HookMethod", Place::HookMethod, "'void Hostile::On(uint)'"},
+    {"OnLoad", Place::OnLoad, "'void OnLoad()'"},
+    {"OnReload", Place::OnReload, "'void OnReload()'"},
+    {"ToString", Place::ToString, "'string Shown::ToString() const'"},
+    // Run by the library, not by the host: the function that was running is named.
+    {"Destructor", Place::Destructor, "'void Spin()'"},
+    {"ReloadInitialiser", Place::ReloadInitialiser, "'void Spin()'"},
+};
+
+// `spin` is the body of Spin(): an endless loop, or nothing once mended.
+std::string Script(const std::string& spin, const std::string& extra = "") {
+  return "int kept = 0;\n"
+         "int spins = 0;\n"
+         "void Spin() {\n"
+         "  spins++;\n" +
+         spin +
+         "\n}\n"
+         "class Calm {\n"
+         "  int heard = 0;\n"
+         "  void Bind() { Hooks::Add('Text.Entered', 'On'); }\n"
+         "  void On(uint c) { heard++; }\n"
+         "}\n"
+         "Calm calm;\n"
+         "class Hostile {\n"
+         "  void Bind() { Hooks::Add('Text.Entered', 'On'); }\n"
+         "  void On(uint c) { Spin(); }\n"
+         "}\n"
+         "class Shown { string ToString() const { Spin(); return 'shown'; } }\n"
+         "class Doomed { ~Doomed() { Spin(); } }\n"
+         "void Setup() { kept = 10; Hostile h; h.Bind(); calm.Bind(); }\n"
+         "void Show() { Shown s; print('<'); print(s); println('>'); }\n"
+         "void Drop() { { Doomed d; } println('dropped'); }\n"
+         "void Report() { println('kept ' + kept + ' heard ' + calm.heard); }\n" +
+         extra;
+}
+
+constexpr const char* kEndless = "  int n = 0; while (true) { n++; }";
+
+class EndlessLoopTest : public ::testing::TestWithParam<LoopCase> {
+ protected:
+  EndlessLoopTest() : h(ScriptHarness::Api::Game) { h.scripts.SetTimeBudget(20ms); }
+  bool Load(const std::string& text) { return h.Load(text, "hostile.as"); }
+  int Global(const char* name) {
+    const int* value = h.Global<int>(name);
+    return value ? *value : -1;
+  }
+  std::string Finished(const std::string& declaration) {
+    h.ClearOutput();
+    EXPECT_TRUE(h.Run(declaration)) << declaration << ": " << h.exception;
+    return h.Out();
+  }
+  void Type() { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); }
+  ScriptHarness h;
+};
+
+TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {
+  const LoopCase& loop = GetParam();
+  h.Init();
+  std::string report;  // what Report() printed once the loop was stopped
+  const bool onLoad = loop.place == Place::OnLoad;
+  ASSERT_TRUE(Load(Script(onLoad ? kEndless : "", "void OnLoad() { Setup(); Spin(); }")))
+      << h.Err();
+  if (!onLoad) {
+    EXPECT_EQ(h.Err(), "");
+  }
+  switch (loop.place) {
+    case Place::HookMethod:
+      ASSERT_TRUE(Load(Script(kEndless)));
+      Type();
+      // Stopped once, then skipped: the calm binding after it hears both.
+      Type();
+      EXPECT_EQ(Global("spins"), 2);
+      report = "kept 10 heard 2\n";
+      break;
+    case Place::OnLoad:
+      report = "kept 10 heard 0\n";
+      break;
+    case Place::OnReload:
+      EXPECT_TRUE(Load(Script(kEndless, "void OnReload() { kept++; Spin(); }"))) << h.Err();
+      report = "kept 11 heard 0\n";
+      break;
+    case Place::ToString:
+      ASSERT_TRUE(Load(Script(kEndless)));
+      h.ClearOutput();
+      ASSERT_TRUE(h.Run("void Show()")) << h.exception;
+      EXPECT_EQ(h.Out(), "<>\n");
+      break;
+    case Place::Destructor:
+      ASSERT_TRUE(Load(Script(kEndless)));
+      h.ClearOutput();
+      // The destructor runs inside the calling function's call, which is what stops.
+      EXPECT_FALSE(h.Run("void Drop()"));
+      EXPECT_EQ(h.Out(), "");
+      break;
+    case Place::ReloadInitialiser:
+      EXPECT_FALSE(Load(Script(kEndless,
+                               "int Poison() { Spin(); return 1; }\n"
+                               "int poisoned = Poison();\n")));
+      EXPECT_NE(h.Err().find("Failed to initialize global variable 'poisoned'"), std::string::npos)
+          << h.Err();
+      break;
+  }
+  const std::string err = h.Err();
+  EXPECT_NE(err.find(loop.stopped), std::string::npos) << err;
+  EXPECT_NE(err.find("Angelscript error (hostile.as:"), std::string::npos) << err;
+  EXPECT_NE(err.find(" and was stopped; it is not called again until a script is loaded"),
+            std::string::npos)
+      << err;
+  if (!report.empty()) {
+    EXPECT_EQ(Finished("void Report()"), report);
+  }
+
+  // A mended text reloads with the state, and what was stopped runs again.
+  h.ClearOutput();
+  ASSERT_TRUE(Load(Script("", "void OnReload() { Report(); }"))) << h.Err();
+  EXPECT_EQ(h.Err(), "");
+  const int spins = Global("spins");
+  const int heard = loop.place == Place::HookMethod ? 2 : 0;
+  const int kept = loop.place == Place::OnReload ? 11 : 10;
+  EXPECT_EQ(h.Out(), "kept " + std::to_string(kept) + " heard " + std::to_string(heard) + "\n");
+  Type();
+  EXPECT_EQ(Global("spins"), spins + 1) << "the hook's method runs again";
+  EXPECT_EQ(Finished("void Show()"), "<shown>\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, EndlessLoopTest, ::testing::ValuesIn(kLoops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Calls that end within the budget are never stopped, however many run.
+TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {
+  ScriptHarness h;
+  h.scripts.SetTimeBudget(10s);
+  ASSERT_TRUE(
+      h.Load("int total = 0;\n"
+             "void Count() { for (int i = 0; i < 100000; i++) total++; }"));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(h.Run("void Count()")) << h.exception;
+  EXPECT_EQ(*h.Global<int>("total"), 2000000);
+  EXPECT_EQ(h.Err(), "");
+}
+
+}  // namespace
