@@ -26,8 +26,9 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 struct ScriptManager::Watch {
-  ScriptManager* host;                // outlives the context that owns this watch
-  asIScriptFunction* call = nullptr;  // the function the host prepared, not referenced
+  ScriptManager* host;                   // outlives the context that owns this watch
+  asIScriptFunction* call = nullptr;     // the function the host prepared, not referenced
+  asIScriptFunction* stopped = nullptr;  // what runs for it, once stopped
   Clock::time_point deadline{};
   unsigned statementsLeft = kStatementsPerReading;
   bool started = false;  // the clock is read once the first statements have run
@@ -38,6 +39,7 @@ struct ScriptManager::Watch {
   }
   void Reset(asIScriptFunction* function) {
     call = function;
+    stopped = nullptr;
     statementsLeft = kStatementsPerReading;
     started = false;
     expired = false;
@@ -49,6 +51,21 @@ struct ScriptManager::Watch {
 };
 
 namespace {
+
+// Methods are prepared through their virtual entry, which a base class shares with every
+// class derived from it; what is stopped is the implementation of the object's own class.
+// The object is the one the caller set, read back before the call runs.
+asIScriptFunction* Implementation(asIScriptContext* context, asIScriptFunction* function) {
+  if (!function ||
+      (function->GetFuncType() != asFUNC_VIRTUAL && function->GetFuncType() != asFUNC_INTERFACE))
+    return function;
+  auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
+  asITypeInfo* type = object ? object->GetObjectType() : nullptr;
+  if (!type) return function;
+  for (asUINT i = 0; i < type->GetMethodCount(); ++i)
+    if (type->GetMethodByIndex(i, true) == function) return type->GetMethodByIndex(i, false);
+  return function;
+}
 
 std::string Milliseconds(std::chrono::nanoseconds span) {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) +
@@ -92,7 +109,13 @@ void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) 
   const char* section = nullptr;
   int column = 0;
   const int row = context->GetLineNumber(0, &column, &section);
-  asIScriptFunction* function = watch->call ? watch->call : context->GetFunction(0);
+  // The host's call is the bottom of the stack, as its implementation once running; the
+  // library's own calls (initialisers, destructors) are named by what runs at the top.
+  asIScriptFunction* function = context->GetFunction(0);
+  if (watch->call) {
+    function = context->GetFunction(context->GetCallstackSize() - 1);
+    watch->stopped = function;
+  }
   const std::string message = "'" +
                               std::string(function ? function->GetDeclaration(true, true) : "?") +
                               "' ran for more than " + Milliseconds(watch->host->timeBudget) +
@@ -107,11 +130,12 @@ int ScriptManager::Execute(asIScriptContext* context) {
   if (!watch) return context->Execute();  // a context the host did not make
   asIScriptFunction* function = context->GetFunction(0);
   std::vector<asIScriptFunction*>& stopped = watch->host->stoppedFunctions;
-  if (!stopped.empty() && std::find(stopped.begin(), stopped.end(), function) != stopped.end())
+  if (!stopped.empty() &&
+      std::find(stopped.begin(), stopped.end(), Implementation(context, function)) != stopped.end())
     return asEXECUTION_ABORTED;
   watch->Reset(function);
   const int result = context->Execute();
   watch->call = nullptr;
-  if (result == asEXECUTION_ABORTED && watch->expired && function) stopped.push_back(function);
+  if (result == asEXECUTION_ABORTED && watch->stopped) stopped.push_back(watch->stopped);
   return result;
 }
