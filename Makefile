@@ -26,11 +26,12 @@ play: build
 	@echo "play: starting the game in content/"
 	@cd content && ../$(BUILD_DIR)/kestrunel
 
-# Windowed tests need a display; without one they run under a private Xvfb.
+# Windowed tests need a display; without one they run under a private Xvfb. It must not
+# reset when its last client leaves: a test connecting during the reset fails to open it.
 run_tests = if [ -n "$$DISPLAY" ]; then \
 	  cd $(1) && ctest --output-on-failure -j $(JOBS); \
 	else \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'cd $(1) && ctest --output-on-failure -j $(JOBS)'; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" sh -c 'cd $(1) && ctest --output-on-failure -j $(JOBS)'; \
 	fi
 
 test: build
@@ -59,7 +60,7 @@ bench: build
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(BUILD_DIR)/kestrunel_bench --content content; \
 	else \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/kestrunel_bench --content content; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(BUILD_DIR)/kestrunel_bench --content content; \
 	fi
 
 # The real game in a copy of content/ under its own Xvfb for SOAK_SECONDS, typed at and

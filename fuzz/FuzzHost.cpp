@@ -1,10 +1,12 @@
 #include "fuzz/FuzzHost.h"
 
+#include <chrono>
 #include <angelscript.h>
 #include <stdlib.h>
 
 #include <SFML/System/Err.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +129,9 @@ FuzzHost::FuzzHost() {
   ScriptManager& scripts = Scripts();
   AddScriptExtensions(scripts, *app->Get<ResourceManager>());
   scripts.Init();
+  // Fuzzed loops may run forever; a short budget keeps each input well inside the run's
+  // time limit, and still lets every call reach the budget's check.
+  scripts.SetTimeBudget(std::chrono::milliseconds(20));
   DeclareApplicationHooks(scripts);
   // What the game state adds when it becomes current.
   asIScriptEngine* engine = scripts.GetEngine();

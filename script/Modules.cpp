@@ -9,6 +9,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -51,21 +53,38 @@ void RemoveFunction(asIScriptModule* module, const char* name) {
 
 // The script's own section carries its lower-case name, but its folder on disk is
 // spelled as the name was given: includes are looked up next to that, as the
-// builder would do on a file system that ignores case.
+// builder would do on a file system that ignores case. Their texts are kept for the
+// checks made before the build.
 struct IncludeSite {
   const std::string* lower;
   const std::string* name;
+  std::list<std::string> texts;  // stable addresses for the sections below
+  std::vector<ScriptSection> sections;
 };
 
 int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder, void* param) {
-  const auto* site = static_cast<const IncludeSite*>(param);
+  auto* site = static_cast<IncludeSite*>(param);
   std::string including = from ? from : "";
   if (including == *site->lower) including = *site->name;
   std::string path = include ? include : "";
   const bool relative = path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos;
   const std::size_t slash = including.find_last_of("/\\");
   if (relative && slash != std::string::npos) path = including.substr(0, slash + 1) + path;
-  return builder->AddSectionFromFile(path.c_str());
+  // The section is named by the absolute path, as the builder names the files it reads.
+  std::error_code error;
+  const std::string section =
+      std::filesystem::absolute(path, error).lexically_normal().generic_string();
+  std::ifstream file(path, std::ios::binary);
+  if (std::filesystem::is_directory(path, error) || !file) {
+    const std::string message = "Failed to open script file '" + section + "'";
+    builder->GetEngine()->WriteMessage(from ? from : "", 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return -1;
+  }
+  std::string& text = site->texts.emplace_back(std::istreambuf_iterator<char>(file),
+                                                     std::istreambuf_iterator<char>());
+  site->sections.push_back({section, text});
+  return builder->AddSectionFromMemory(section.c_str(), text.data(),
+                                       static_cast<unsigned>(text.size()));
 }
 
 class IncludeScope {
@@ -123,18 +142,18 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     return false;
   };
 
-  if (!NamesFitTheEngine(engine, lower.c_str(), text, length)) return fail();
   // Build in the scratch module.
   if (builder.StartNewModule(engine, kScratchModule) < 0) return fail();
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return fail();
   {
-    IncludeSite site{&lower, &name};
+    IncludeSite site{&lower, &name, {}, {{lower, std::string_view(text, length)}}};
     IncludeScope includes(builder, &site);
     // An include that cannot be read fails the build: without it the module would
     // lose the code it brings.
     const bool added = builder.AddSectionFromMemory(lower.c_str(), length ? text : "",
                                                     static_cast<unsigned>(length)) >= 0;
+    if (added && !TextsFitTheEngine(engine, site.sections)) return fail();
     // The scratch build runs no global initialisers: they run once, when the module
     // that keeps them loads its bytecode, so they make entities and bind hooks once.
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);

@@ -1,56 +1,51 @@
 #include "script/ScriptText.h"
 
-#include <cstring>
-#include <string>
+#include "script/VoidOperands.h"
 
 using namespace AngelScript;
 
 namespace {
 
-bool Is(const char* token, asUINT length, const char* word) {
-  return std::strlen(word) == length && std::strncmp(token, word, length) == 0;
-}
-
-bool IsModifier(const char* token, asUINT length) {
-  return Is(token, length, "shared") || Is(token, length, "final") ||
-         Is(token, length, "abstract") || Is(token, length, "external");
+bool IsModifier(std::string_view token) {
+  return token == "shared" || token == "final" || token == "abstract" || token == "external";
 }
 
 }  // namespace
 
-bool NamesFitTheEngine(asIScriptEngine* engine, const char* section, const char* text,
-                       std::size_t length) {
-  int row = 1;
-  int column = 1;
-  bool afterTypeWord = false;  // the last word was "class" or "interface"
-  for (std::size_t at = 0; at < length;) {
-    asUINT tokenLength = 0;
-    const asETokenClass kind = engine->ParseToken(text + at, length - at, &tokenLength);
-    if (tokenLength == 0) break;
-    // An unterminated heredoc string is given one character more than is left.
-    if (tokenLength > length - at) tokenLength = static_cast<asUINT>(length - at);
-    const char* token = text + at;
-    std::string problem;
-    if (kind == asTC_IDENTIFIER && tokenLength > kLongestScriptName)
-      problem = "Name of " + std::to_string(tokenLength) + " characters; at most " +
-                std::to_string(kLongestScriptName) + " are allowed";
-    else if (afterTypeWord && IsModifier(token, tokenLength))
-      problem = "'" + std::string(token, tokenLength) + "' cannot name a class or interface";
-    if (!problem.empty()) {
-      engine->WriteMessage(section, row, column, asMSGTYPE_ERROR, problem.c_str());
-      return false;
-    }
-    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
-      afterTypeWord = Is(token, tokenLength, "class") || Is(token, tokenLength, "interface");
-    for (asUINT i = 0; i < tokenLength; ++i) {
-      if (token[i] == '\n') {
-        ++row;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    at += tokenLength;
+TextCheck NameProblem(const std::vector<ScriptToken>& tokens) {
+  for (std::size_t n = 0; n < tokens.size(); ++n) {
+    const ScriptToken& token = tokens[n];
+    if (token.kind == asTC_IDENTIFIER && token.text.size() > kLongestScriptName)
+      return TextProblem{n, "Name of " + std::to_string(token.text.size()) +
+                                " characters; at most " + std::to_string(kLongestScriptName) +
+                                " are allowed"};
+    const bool afterTypeWord =
+        n > 0 && (tokens[n - 1].text == "class" || tokens[n - 1].text == "interface");
+    if (afterTypeWord && IsModifier(token.text))
+      return TextProblem{n, "'" + std::string(token.text) + "' cannot name a class or interface"};
   }
+  return std::nullopt;
+}
+
+bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
+  std::vector<std::vector<ScriptToken>> tokens;
+  tokens.reserve(sections.size());
+  for (const ScriptSection& section : sections) tokens.push_back(CodeTokens(engine, section.text));
+
+  const auto report = [&](std::size_t section, const TextCheck& problem) {
+    const ScriptToken& at = tokens[section][problem->token];
+    engine->WriteMessage(sections[section].name.c_str(), at.row, at.column, asMSGTYPE_ERROR,
+                         problem->message.c_str());
+    return false;
+  };
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
+  }
+  VoidCallables voids(engine);
+  for (const auto& text : tokens) voids.AddDeclarations(text);
+  for (const auto& text : tokens) voids.AddHandles(text);
+  for (std::size_t s = 0; s < sections.size(); ++s)
+    if (TextCheck problem = VoidOperandProblem(tokens[s], voids)) return report(s, problem);
   return true;
 }

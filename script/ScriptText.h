@@ -1,15 +1,43 @@
 #pragma once
-// Checks on a script text before the engine builds it.
+// Checks on script texts before the engine builds them. The script library stops or
+// crashes the whole program on some texts that it should refuse with a compile error;
+// the host refuses those itself, with an error message at the place, like any compile
+// error. The checks run over a script and every file it includes.
 
 #include <angelscript.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// The script library stops the whole program (a failed internal assertion) on a
-// type name of 100 characters or more; such texts are refused before the build, with
-// an error message at the word, like any compile error.
-// It also crashes building a class or interface named with one of its modifier words
-// ("class shared {}"); those are refused the same way.
+#include "script/ScriptTokens.h"
+
+struct ScriptSection {
+  std::string name;       // as the engine reports it
+  std::string_view text;  // not owned
+};
+
+// Writes an error message through the engine for the first problem found and returns
+// false; true when the texts may be built.
+bool TextsFitTheEngine(AngelScript::asIScriptEngine* engine,
+                       const std::vector<ScriptSection>& sections);
+
+// A type name of 100 characters or more fails an internal assertion, and a class or
+// interface named with one of the modifier words ("class shared {}") crashes the build.
 constexpr std::size_t kLongestScriptName = 99;
-bool NamesFitTheEngine(AngelScript::asIScriptEngine* engine, const char* section, const char* text,
-                       std::size_t length);
+TextCheck NameProblem(const std::vector<ScriptToken>& tokens);
+
+// The parser and the compiler recurse once per level of nesting and overflow the call
+// stack on deep texts; long chains of some operators and nested template types take
+// minutes to build. Each limit is far below where the library fails and far above what
+// a script needs.
+constexpr int kDeepestBrackets = 256;     // ( [ {
+constexpr int kDeepestStatements = 1024;  // brackets plus if, else, while, for, do
+constexpr int kDeepestLambdas = 16;
+constexpr int kMostArguments = 64;  // in one pair of parentheses
+constexpr int kDeepestTemplates = 8;
+constexpr int kMostConditionals = 64;  // ?: in one statement
+constexpr int kMostAssignments = 64;   // in one statement
+constexpr int kMostConditions = 256;   // comparisons and logical operators in one statement
+TextCheck NestingProblem(const std::vector<ScriptToken>& tokens);

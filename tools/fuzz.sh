@@ -51,19 +51,12 @@ mkdir -p "$seeds/level_parse" "$seeds/level_source" "$seeds/script_reload"
 lvltool=$build/lvltool
 [ -x "$lvltool" ] || lvltool=$fuzz_dir/lvltool
 shopt -s nullglob
-# Scripts with loops are refused by the targets; their seeds run each loop at most once.
-loopfree() { python3 tools/fuzz_loopfree.py "$1" "$2"; }
 for level in content/*.lvl; do cp "$level" "$seeds/level_parse/"; done
 for folder in tests/tools/lvltool content/levels; do
-  copy=$seeds/sources/$folder
-  mkdir -p "$copy"
-  cp -r "$folder"/. "$copy"/
-  while IFS= read -r -d '' script; do loopfree "$script" "$script"; done \
-    < <(find "$copy" -name '*.as' -print0)
   for source in "$folder"/*.txt; do
     name=$(echo "$source" | tr '/' '_')
     cp "$source" "$seeds/level_source/$name"
-    "$lvltool" build "$copy/$(basename "$source")" -o "$seeds/level_parse/${name%.txt}.lvl" \
+    "$lvltool" build "$source" -o "$seeds/level_parse/${name%.txt}.lvl" \
       >/dev/null 2>&1 || echo "fuzz: $source does not build; not a seed" >&2
   done
 done
@@ -71,8 +64,8 @@ done
 for script in content/Game/*.as content/levels/*.as tests/scripts/*.as \
   tests/tools/lvltool/scripts/*.as; do
   name=$(echo "$script" | tr '/' '_')
-  loopfree "$script" "$seeds/script_reload/$name"
-  { cat "$seeds/script_reload/$name"; printf '\0'; cat "$seeds/script_reload/$name"; } \
+  cp "$script" "$seeds/script_reload/$name"
+  { cat "$script"; printf '\0'; cat "$script"; } \
     >"$seeds/script_reload/twice_$name"
 done
 # Written for the targets (fuzz/seeds/), and every input kept so far.

@@ -1,5 +1,5 @@
-// The fuzz targets' own parts: the script filter that keeps endless loops and the display
-// out of a fuzz run, and each target running a well-formed input through.
+// The fuzz targets' own parts: the script filter that keeps the disk and the display out
+// of a fuzz run, and each target running a well-formed input through.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,68 +15,35 @@ namespace {
 
 TEST(FuzzScriptFilter, RefusesWhatTheEngineReadsAsARefusedWord) {
   const char* const refused[] = {
-      "void f() { while (true) {} }",
-      "void f() { for (;;) {} }",
-      "void f() { do {} while (false); }",
-      "void f(){do{}}",
-      "float x = 1.0fwhile(true){}",  // a number, then the keyword
-      "int x = 0xffwhile (true) {}",
       "#include \"other.as\"",
       "void f() { Resources::GetTexture(\"a.png\"); }",
       "bool k = sf::Keyboard::IsPressed(sf::Keyboard::A);",
+      "float x = 1.0fGetTexture(\"a.png\");",  // a number, then the word
+      "int x = 0xffIsPressed(1);",
       // Code after comments and strings, however they end.
-      "/* a */ while (true) {}",
-      "// \"\nwhile (true) {}",
-      "string s = \"a\\\\\"; while (true) {}",
-      "string s = \"\"\"for\"\"\"; for (;;) {}",
-      "string s = 'x\ny'; do {} while (true);",
+      "/* a */ #include \"a.as\"",
+      "// \"\n#include \"a.as\"",
+      "string s = \"a\\\\\"; GetTexture(s);",
+      "string s = \"\"\"x\"\"\"; IsPressed(1);",
+      "string s = 'x\ny'; GetTexture(s);",
   };
   for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
 }
 
-TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneAndCommentsAndStrings) {
+TEST(FuzzScriptFilter, AllowsWordsThatOnlyContainOneCommentsStringsAndLoops) {
   const char* const allowed[] = {
       "",
-      "int before = 0; int format = 1; int done = 2; int fork = 3;",
-      "void dowhile() {} void for_() {} void _do() {}",
+      "int included = 0; int GetTextures = 1; int IsPressedNow = 2;",
+      "void f() { while (true) {} for (;;) {} do {} while (true); }",
       "class Listener { void OnTick(const Timespan&in) {} }",
       "uint x = 0xd0; float y = 1.5e3f;",
       "Resources::GetSoundBuffer(\"goal.wav\");",
-      "// a loop: for (;;) {}\n/* while (true) {} */ int x;",
-      "string s = \"while\\\" for\"; string t = 'do';",
-      "string s = \"\"\"\nwhile (true) {}\n\"\"\";",
-      "shared abstract class A {} class B : A { external@ x; } enum final { shared }",
+      "// #include \"a.as\"\n/* GetTexture(\"a\") */ int x;",
+      "string s = \"include\\\" IsPressed\"; string t = 'GetTexture';",
+      "string s = \"\"\"\n#include \"a.as\"\n\"\"\";",
+      "int x = ((((1))));",
   };
   for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
-}
-
-TEST(FuzzScriptFilter, RefusesBitwiseOperatorsNextToACall) {
-  const char* const refused[] = {
-      "void g() {} void f() { g() & 1; }", "void f() { 1 | g(); }",
-      "void f() { x ^ (g()); }",           "void f() { x << a.g(); }",
-      "void f() { x >>= ns::g(); }",       "void f() { x & this.g(); }",
-      "void f() { x | ::g(); }",
-  };
-  for (const char* text : refused) EXPECT_FALSE(fuzz::ScriptTextAllowed(text)) << text;
-  const char* const allowed[] = {
-      "void Tick(const Timespan&in step) {}",
-      "void f(string &out s, int &inout n) {}",
-      "array<array<int>> grid;",
-      "uint m = a & 0xff | b << 2 ^ c[1];",
-  };
-  for (const char* text : allowed) EXPECT_TRUE(fuzz::ScriptTextAllowed(text)) << text;
-}
-
-TEST(FuzzScriptFilter, RefusesBracketsNestedMoreThanAThousandDeep) {
-  const auto nested = [](int depth) {
-    return "int x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
-  };
-  EXPECT_TRUE(fuzz::ScriptTextAllowed(nested(1000)));
-  EXPECT_FALSE(fuzz::ScriptTextAllowed(nested(1001)));
-  // Closed brackets give their depth back.
-  EXPECT_TRUE(fuzz::ScriptTextAllowed(nested(600) + nested(600)));
-  EXPECT_FALSE(
-      fuzz::ScriptTextAllowed("void f() {" + std::string(500, '{') + std::string(501, '[')));
 }
 
 std::string ReadFile(const std::string& path) {
@@ -104,8 +71,12 @@ TEST(FuzzTargets, RunAWellFormedInput) {
 
   // Empty: the default script, loaded and then reloaded over itself.
   EXPECT_EQ(fuzz::FuzzScriptReload(nullptr, 0), 0);
-  const std::string loops = std::string("void OnLoad() {}") + '\0' + "void f() { for (;;) {} }";
-  EXPECT_EQ(fuzz::FuzzScriptReload(Bytes(loops), loops.size()), -1);
+  // Endless loops run, and the host's time budget stops them.
+  const std::string loops =
+      std::string("void OnLoad() { for (;;) {} }") + '\0' + "void OnReload() { while (true) {} }";
+  EXPECT_EQ(fuzz::FuzzScriptReload(Bytes(loops), loops.size()), 0);
+  const std::string include = std::string("#include \"a.as\"") + '\0';
+  EXPECT_EQ(fuzz::FuzzScriptReload(Bytes(include), include.size()), -1);
 }
 
 }  // namespace
