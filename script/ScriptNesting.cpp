@@ -16,21 +16,6 @@ struct Level {
   int commas = 0;
 };
 
-bool IsControl(std::string_view t) {
-  return t == "if" || t == "else" || t == "while" || t == "for" || t == "do";
-}
-
-bool IsAssignment(std::string_view t) {
-  return t == "=" || t == "+=" || t == "-=" || t == "*=" || t == "/=" || t == "%=" || t == "**=" ||
-         t == "&=" || t == "|=" || t == "^=" || t == "<<=" || t == ">>=" || t == ">>>=";
-}
-
-bool IsCondition(std::string_view t) {
-  return t == "&&" || t == "||" || t == "^^" || t == "and" || t == "or" || t == "xor" ||
-         t == "==" || t == "!=" || t == "<" || t == "<=" || t == ">" || t == ">=" || t == "is" ||
-         t == "!is";
-}
-
 // Words that may stand between the names of nested template types: array<const ns::T<...
 bool ContinuesTemplate(const ScriptToken& t) {
   return t.kind == asTC_IDENTIFIER || t.text == "<" || t.text == "::" || t.text == "const";
@@ -58,7 +43,8 @@ TextCheck NestingProblem(const std::vector<ScriptToken>& tokens) {
 
   for (std::size_t n = 0; n < tokens.size(); ++n) {
     const std::string_view t = tokens[n].text;
-    const bool opener = t == "(" || t == "[" || t == "{";
+    const std::uint32_t flags = tokens[n].flags;
+    const bool opener = flags & kOpener;
     bool bodyNext = false;  // this closes the parameters of an anonymous function
     if (opener) {
       Level level;
@@ -72,7 +58,7 @@ TextCheck NestingProblem(const std::vector<ScriptToken>& tokens) {
         return TextProblem{n, Nested("Anonymous functions", kDeepestLambdas)};
       if (++depth > kDeepestStatements)
         return TextProblem{n, Nested("Statements and brackets", kDeepestStatements)};
-    } else if ((t == ")" || t == "]" || t == "}") && open.size() > 1) {
+    } else if ((flags & kCloser) && open.size() > 1) {
       bodyNext = t == ")" && lambdaParenthesis == open.size();
       if (bodyNext) lambdaParenthesis = 0;
       depth -= 1 + open.back().controls;
@@ -81,7 +67,7 @@ TextCheck NestingProblem(const std::vector<ScriptToken>& tokens) {
     } else if (t == "," && open.back().parenthesis) {
       if (++open.back().commas >= kMostArguments)
         return TextProblem{n, TooMany("arguments or parameters", kMostArguments, "in one list")};
-    } else if (tokens[n].kind == asTC_KEYWORD && IsControl(t)) {
+    } else if (flags & kControl) {
       ++open.back().controls;
       if (++depth > kDeepestStatements)
         return TextProblem{n, Nested("Statements and brackets", kDeepestStatements)};
@@ -92,9 +78,9 @@ TextCheck NestingProblem(const std::vector<ScriptToken>& tokens) {
     if (t == "?" && ++conditionals > kMostConditionals)
       return TextProblem{n,
                          TooMany("conditional operators", kMostConditionals, "in one statement")};
-    if (IsAssignment(t) && ++assignments > kMostAssignments)
+    if ((flags & kAssignment) && ++assignments > kMostAssignments)
       return TextProblem{n, TooMany("assignments", kMostAssignments, "in one statement")};
-    if (IsCondition(t) && ++conditions > kMostConditions)
+    if ((flags & kCondition) && ++conditions > kMostConditions)
       return TextProblem{
           n, TooMany("comparisons and logical operators", kMostConditions, "in one statement")};
 

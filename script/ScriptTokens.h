@@ -4,16 +4,29 @@
 
 #include <angelscript.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What the checks ask of a token, found once when it is read.
+enum TokenFlag : std::uint32_t {
+  kOpener = 1 << 0,      // ( [ {
+  kCloser = 1 << 1,      // ) ] }
+  kControl = 1 << 2,     // if else while for do
+  kAssignment = 1 << 3,  // = and the compound assignments
+  kCondition = 1 << 4,   // comparisons and logical operators
+  kBitwise = 1 << 5,     // & | ^ << >> >>> and their compound assignments
+  kOperandEnd = 1 << 6,  // where an operand ends, looking away from its operator
+};
 
 struct ScriptToken {
   std::string_view text;
   AngelScript::asETokenClass kind;
   int row;
   int column;
+  std::uint32_t flags;
 };
 
 // The code tokens of a text: whitespace and comments are left out.

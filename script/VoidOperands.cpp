@@ -27,35 +27,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kOperato
     {"opShr", ">>"},        {"opUShr", ">>>"},
 }};
 
-constexpr std::array<std::string_view, 12> kBitwise = {"&",  "|",  "^",  "<<",  ">>",  ">>>",
-                                                       "&=", "|=", "^=", "<<=", ">>=", ">>>="};
-
-// Tokens at which an operand ends, looking away from its operator.
-constexpr std::array<std::string_view, 36> kOperandEnds = {
-    ";",   ",",  "?",      ":",    "&&",      "||",     "^^",       "and",  "or",
-    "xor", "=",  "+=",     "-=",   "*=",      "/=",     "%=",       "**=",  "&=",
-    "|=",  "^=", "<<=",    ">>=",  ">>>=",    "return", "if",       "else", "while",
-    "for", "do", "switch", "case", "default", "break",  "continue", "{",    "}"};
-
-template <std::size_t N>
-bool OneOf(std::string_view token, const std::array<std::string_view, N>& words) {
-  for (const std::string_view word : words)
-    if (token == word) return true;
-  return false;
-}
-
-bool IsOpener(std::string_view t) { return t == "(" || t == "[" || t == "{"; }
-bool IsCloser(std::string_view t) { return t == ")" || t == "]" || t == "}"; }
-
 constexpr std::size_t kUnmatched = std::numeric_limits<std::size_t>::max();
 
 std::vector<std::size_t> MatchingBrackets(const std::vector<ScriptToken>& tokens) {
   std::vector<std::size_t> match(tokens.size(), kUnmatched);
   std::vector<std::size_t> open;
   for (std::size_t n = 0; n < tokens.size(); ++n) {
-    if (IsOpener(tokens[n].text)) {
+    if (tokens[n].flags & kOpener) {
       open.push_back(n);
-    } else if (IsCloser(tokens[n].text) && !open.empty()) {
+    } else if ((tokens[n].flags & kCloser) && !open.empty()) {
       match[n] = open.back();
       match[open.back()] = n;
       open.pop_back();
@@ -140,7 +120,7 @@ TextCheck VoidOperandProblem(const std::vector<ScriptToken>& tokens, const VoidC
 
   for (std::size_t n = 0; n < tokens.size(); ++n) {
     const std::string_view op = tokens[n].text;
-    if (!OneOf(op, kBitwise)) continue;
+    if (!(tokens[n].flags & kBitwise)) continue;
     // A reference parameter, not an operator.
     if (op == "&" && (text(n + 1) == "in" || text(n + 1) == "out" || text(n + 1) == "inout"))
       continue;
@@ -152,7 +132,7 @@ TextCheck VoidOperandProblem(const std::vector<ScriptToken>& tokens, const VoidC
         lo = match[lo - 1];
         continue;
       }
-      if (IsOpener(t) || IsCloser(t) || OneOf(t, kOperandEnds)) break;
+      if (tokens[lo - 1].flags & (kOpener | kCloser | kOperandEnd)) break;
       --lo;
     }
     std::size_t hi = n + 1;
@@ -162,7 +142,7 @@ TextCheck VoidOperandProblem(const std::vector<ScriptToken>& tokens, const VoidC
         hi = match[hi] + 1;
         continue;
       }
-      if (IsOpener(t) || IsCloser(t) || OneOf(t, kOperandEnds)) break;
+      if (tokens[hi].flags & (kOpener | kCloser | kOperandEnd)) break;
       ++hi;
     }
     if (TextCheck problem = voidIn(lo, n, op)) return problem;

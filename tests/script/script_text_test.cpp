@@ -7,9 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "script/ScriptTokens.h"
 #include "script/reload_fixture.h"
+
+using namespace AngelScript;
 
 namespace {
 
@@ -170,6 +175,49 @@ TEST_F(ScriptTextTest, IncludedFilesAreCheckedToo) {
   EXPECT_NE(h.Err().find("Failed to open script file"), std::string::npos) << h.Err();
   EXPECT_TRUE(load("#include \"fine.as\"\n#include \"fine.as\"\nint n = Three();")) << h.Err();
   std::filesystem::remove_all(folder);
+}
+
+// The checks read blanks, words and single punctuation themselves, for speed; the tokens
+// must be the engine's own all the same.
+TEST_F(ScriptTextTest, TokensAreTheEnginesOwn) {
+  asIScriptEngine* engine = h.scripts.GetEngine();
+  const auto engineTokens = [&](std::string_view text) {
+    std::vector<std::pair<std::string_view, asETokenClass>> tokens;
+    for (std::size_t at = 0; at < text.size();) {
+      asUINT length = 0;
+      const asETokenClass kind = engine->ParseToken(text.data() + at, text.size() - at, &length);
+      if (length == 0) break;
+      if (length > text.size() - at) length = static_cast<asUINT>(text.size() - at);
+      if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
+        tokens.emplace_back(text.substr(at, length), kind);
+      at += length;
+    }
+    return tokens;
+  };
+  std::vector<std::string> texts = {
+      "float x = 1.0fwhile(true){} int y = 0xffIsPressed; double z = .5e-3+1e4f;",
+      "string s = \"a\\\"(b\"; string t = 'c\\'{'; string u = \"\"\"\n(]\"\"\";",
+      "if (a !is null && b is c) {x>>>=2; y<<=1; z**=3; w = a::b.c[0]@;} // (\n/* { */",
+      "_a9 a_ A9 \xc3\xa9t\xc3\xa9 ~x ?y :: : .. @@ ;; ,, 0b101 0o17 0d9 1.2.3",
+      "string unterminated = \"\"\"never closed",
+  };
+  for (const char* folder :
+       {CONTENT_DIR "/Game", CONTENT_DIR "/levels", TEST_SOURCE_DIR "/scripts"})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".as") {
+        std::ifstream file(entry.path(), std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
+  ASSERT_GT(texts.size(), 10u);
+  for (const std::string& text : texts) {
+    const auto expected = engineTokens(text);
+    const std::vector<ScriptToken> tokens = CodeTokens(engine, text);
+    ASSERT_EQ(tokens.size(), expected.size()) << text.substr(0, 200);
+    for (std::size_t n = 0; n < tokens.size(); ++n) {
+      ASSERT_EQ(tokens[n].text, expected[n].first) << "token " << n << " of " << text.substr(0, 80);
+      ASSERT_EQ(tokens[n].kind, expected[n].second) << tokens[n].text;
+    }
+  }
 }
 
 }  // namespace
