@@ -41,6 +41,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
   for (std::size_t s = 0; s < sections.size(); ++s) {
     if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }
   VoidCallables voids(engine);
   for (const auto& text : tokens) voids.AddDeclarations(text);

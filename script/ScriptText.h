@@ -41,3 +41,7 @@ constexpr int kMostConditionals = 64;  // ?: in one statement
 constexpr int kMostAssignments = 64;   // in one statement
 constexpr int kMostConditions = 256;   // comparisons and logical operators in one statement
 TextCheck NestingProblem(const std::vector<ScriptToken>& tokens);
+
+// Arithmetic on the null constant crashes the build: `-null`, `~(null)`, `null++`,
+// `null * null`, `null = null`, and so on with a condition whose branches are null.
+TextCheck NullOperandProblem(const std::vector<ScriptToken>& tokens);

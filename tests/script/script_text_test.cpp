@@ -136,6 +136,30 @@ TEST_F(ScriptTextTest, VoidOperandsOfBitwiseOperatorsAreRefused) {
   for (const Refused& c : cases) ExpectRefused(c.text, c.message, c.what);
 }
 
+TEST_F(ScriptTextTest, OperatorsOnNullAreRefused) {
+  ASSERT_TRUE(Load("int kept = 1;"));
+  const Refused cases[] = {
+      {"negated", "void f() { int x = -null; }", "'-' cannot take null as its operand"},
+      {"in a list", "class Node {} Node a; array<Node@> n = {a, ~ null};", "'~' cannot take null"},
+      {"parenthesised", "void f() { int x = ~((null)); }", "'~' cannot take null"},
+      {"conditional", "bool b; void f() { int x = -(b ? null : null); }", "'-' cannot take null"},
+      {"twice", "void f() { int x = - - null; }", "'-' cannot take null"},
+      {"incremented", "void f() { int x = ++null; int y = null--; }", "'++' cannot take null"},
+      {"decremented after", "void f() { int y = (null)--; }", "'--' cannot take null"},
+      {"two nulls", "void f() { int x = null * null; }", "'*' cannot take null"},
+      {"logical", "void f() { bool x = null || (null); }", "'||' cannot take null"},
+      {"assigned", "void f() { null = null; }", "'=' cannot take null"},
+  };
+  for (const Refused& c : cases) ExpectRefused(c.text, c.message, c.what);
+
+  const std::string fine =
+      "class A {} A@ a; int n; void f(A@ x) {} void g() {\n"
+      "  if (a is null || a !is null) n = -n; @a = null; f(null); bool same = null == null;\n"
+      "  n = n - 1; n++; --n; n = (a is null) ? -1 : -n; }\n";
+  h.ClearOutput();
+  EXPECT_TRUE(Load(fine)) << h.Err();
+}
+
 TEST_F(ScriptTextTest, OrdinaryBitwiseCodeBuilds) {
   const std::string texts[] = {
       "int Flag(int n) { return 1 << n; } int x = Flag(2) | Flag(3) & ~Flag(1);",
