@@ -1,5 +1,8 @@
 #include "script/ScriptText.h"
 
+#include <utility>
+#include <vector>
+
 #include "script/VoidOperands.h"
 
 using namespace AngelScript;
@@ -8,6 +11,35 @@ namespace {
 
 bool IsModifier(std::string_view token) {
   return token == "shared" || token == "final" || token == "abstract" || token == "external";
+}
+
+// What the application declares void, found again only when it has registered more:
+// going through every registration for each load would cost a part of each reload.
+constexpr AngelScript::asPWORD kVoidsUserData = 17737;
+
+struct RegisteredVoidCache {
+  std::vector<asUINT> counts;
+  VoidCallables voids;
+  static void Delete(asIScriptEngine* engine) {
+    delete static_cast<RegisteredVoidCache*>(engine->GetUserData(kVoidsUserData));
+  }
+};
+
+const VoidCallables& RegisteredVoids(asIScriptEngine* engine) {
+  std::vector<asUINT> counts = {engine->GetGlobalFunctionCount(), engine->GetObjectTypeCount(),
+                                engine->GetFuncdefCount()};
+  for (asUINT i = 0; i < engine->GetObjectTypeCount(); ++i)
+    counts.push_back(engine->GetObjectTypeByIndex(i)->GetMethodCount());
+  auto* cache = static_cast<RegisteredVoidCache*>(engine->GetUserData(kVoidsUserData));
+  if (!cache) {
+    cache = new RegisteredVoidCache{{}, VoidCallables(engine)};  // owned by the engine
+    engine->SetUserData(cache, kVoidsUserData);
+    engine->SetEngineUserDataCleanupCallback(RegisteredVoidCache::Delete, kVoidsUserData);
+  } else if (cache->counts != counts) {
+    cache->voids = VoidCallables(engine);
+  }
+  cache->counts = std::move(counts);
+  return cache->voids;
 }
 
 }  // namespace
@@ -43,7 +75,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }
-  VoidCallables voids(engine);
+  VoidCallables voids(&RegisteredVoids(engine));
   for (const auto& text : tokens) voids.AddDeclarations(text);
   for (const auto& text : tokens) voids.AddHandles(text);
   for (std::size_t s = 0; s < sections.size(); ++s)

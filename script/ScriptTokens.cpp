@@ -10,24 +10,21 @@ namespace {
 bool StartsWord(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool InWord(char c) { return StartsWord(c) || (c >= '0' && c <= '9'); }
 
-// Characters that are a token of their own, the start of no longer one.
-bool IsPunctuation(char c) {
-  switch (c) {
-    case '(':
-    case ')':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case ';':
-    case ',':
-    case '?':
-    case '@':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
+// The length of the operator or punctuation that `rest` starts with, longest first, as
+// the engine reads it; 0 where the engine must read (numbers, strings, comments, and
+// anything else).
+std::size_t OperatorLength(std::string_view rest) {
+  static constexpr std::string_view kLonger[] = {
+      ">>>=", "**=", "<<=", ">>=", ">>>", "**", "+=", "-=", "*=", "/=", "%=", "|=", "&=",
+      "^=",   "<<",  ">>",  "::",  "==",  "!=", "<=", ">=", "++", "--", "||", "&&", "^^"};
+  static constexpr std::string_view kSingle = "*/%=|~^;,{}()[]?:<>&!@+-.";
+  const char c = rest[0];
+  if (c == '/' && rest.size() > 1 && (rest[1] == '/' || rest[1] == '*')) return 0;
+  if (c == '.' && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') return 0;
+  if (c == '!' && rest.substr(0, 3) == "!is" && (rest.size() == 3 || !InWord(rest[3]))) return 3;
+  for (const std::string_view op : kLonger)
+    if (rest.substr(0, op.size()) == op) return op.size();
+  return kSingle.find(c) != std::string_view::npos ? 1 : 0;
 }
 
 std::uint32_t FlagsOf(std::string_view token) {
@@ -55,9 +52,10 @@ std::uint32_t FlagsOf(std::string_view token) {
 
 }  // namespace
 
-// Blanks, words and single punctuation are read here and only the rest by the engine's tokenizer,
-// which is slow to give them back one at a time: a word is what the engine reads as one (a name or
-// a keyword, without unicode names), and each distinct word is classed by the engine once.
+// Blanks, words, operators and punctuation are read here and only the rest by the engine's
+// tokenizer, which is slow to give them back one at a time: a word is what the engine reads as one
+// (a name or a keyword, without unicode names), and each distinct word is classed by the engine
+// once.
 std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view text) {
   std::vector<ScriptToken> tokens;
   struct Word {
@@ -94,10 +92,10 @@ std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view te
       }
       kind = known->second.kind;
       flags = known->second.flags;
-    } else if (IsPunctuation(c)) {
-      length = 1;
+    } else if (const std::size_t op = OperatorLength(text.substr(at))) {
+      length = static_cast<asUINT>(op);
       kind = asTC_KEYWORD;
-      flags = FlagsOf(text.substr(at, 1));
+      flags = FlagsOf(text.substr(at, op));
     } else {
       kind = engine->ParseToken(text.data() + at, text.size() - at, &length);
       if (length == 0) break;

@@ -91,7 +91,7 @@ void VoidCallables::AddDeclarations(const std::vector<ScriptToken>& tokens) {
 
 void VoidCallables::AddHandles(const std::vector<ScriptToken>& tokens) {
   for (std::size_t n = 0; n + 2 < tokens.size(); ++n)
-    if (tokens[n].kind == asTC_IDENTIFIER && functionTypes.count(std::string(tokens[n].text)) &&
+    if (tokens[n].kind == asTC_IDENTIFIER && IsFunctionType(tokens[n].text) &&
         tokens[n + 1].text == "@" && tokens[n + 2].kind == asTC_IDENTIFIER)
       names.emplace(tokens[n + 2].text);
 }

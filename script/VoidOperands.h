@@ -19,18 +19,28 @@ class VoidCallables {
  public:
   // The application's void functions, methods and function types.
   explicit VoidCallables(AngelScript::asIScriptEngine* engine);
+  // Those of the texts, on top of the application's in `base`, which must outlive this.
+  explicit VoidCallables(const VoidCallables* base) : base(base) {}
   // What one text declares void; then, once all are added, the handles it declares of
   // void function types (those may be declared in any of the texts).
   void AddDeclarations(const std::vector<ScriptToken>& tokens);
   void AddHandles(const std::vector<ScriptToken>& tokens);
 
-  bool IsVoidName(std::string_view name) const { return names.count(std::string(name)) != 0; }
-  bool IsVoidOperator(std::string_view op) const { return operators.count(std::string(op)) != 0; }
-  bool AnyCallMayBeVoid() const { return voidCallOperator; }
+  bool IsVoidName(std::string_view name) const {
+    return names.count(std::string(name)) != 0 || (base && base->IsVoidName(name));
+  }
+  bool IsVoidOperator(std::string_view op) const {
+    return operators.count(std::string(op)) != 0 || (base && base->IsVoidOperator(op));
+  }
+  bool AnyCallMayBeVoid() const { return voidCallOperator || (base && base->AnyCallMayBeVoid()); }
 
  private:
   void AddFunction(std::string_view name);
+  bool IsFunctionType(std::string_view name) const {
+    return functionTypes.count(std::string(name)) != 0 || (base && base->IsFunctionType(name));
+  }
 
+  const VoidCallables* base = nullptr;
   std::unordered_set<std::string> names;
   std::unordered_set<std::string> functionTypes;
   std::unordered_set<std::string> operators;  // operator tokens, "+", "[", ...

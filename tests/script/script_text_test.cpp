@@ -232,6 +232,11 @@ TEST_F(ScriptTextTest, TokensAreTheEnginesOwn) {
         std::ifstream file(entry.path(), std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
       }
+  // Every short run of operator characters, with a name, a number and a blank.
+  const std::string alphabet = "*/%=|~^;,{}()[]?:<>&!@+-.#$\\is1 ";
+  for (const char a : alphabet)
+    for (const char b : alphabet)
+      for (const char c : alphabet) texts.push_back({a, b, c, '>', '='});
   ASSERT_GT(texts.size(), 10u);
   for (const std::string& text : texts) {
     const auto expected = engineTokens(text);
