@@ -90,6 +90,13 @@ TextCheck NullOperandProblem(const std::vector<ScriptToken>& tokens) {
   for (std::size_t n = 0; n < tokens.size(); ++n) {
     const std::string_view t = tokens[n].text;
     if (tokens[n].kind != asTC_KEYWORD) continue;
+    // Only an operator next to a null or a parenthesis can take null.
+    const auto nullish = [&](std::size_t k) {
+      if (k >= tokens.size()) return false;
+      const char first = tokens[k].text[0];
+      return first == 'n' || first == '(' || first == ')';
+    };
+    if (!nullish(n + 1) && (n == 0 || !nullish(n - 1))) continue;
     const bool binary = scan.AfterOperand(n);
     bool fails = false;
     if (IsPrefixable(t) && !binary) fails = scan.NullFrom(n + 1);

@@ -66,7 +66,8 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
 
   const auto report = [&](std::size_t section, const TextCheck& problem) {
     const ScriptToken& at = tokens[section][problem->token];
-    engine->WriteMessage(sections[section].name.c_str(), at.row, at.column, asMSGTYPE_ERROR,
+    const TextPosition place = PositionOf(sections[section].text, at);
+    engine->WriteMessage(sections[section].name.c_str(), place.row, place.column, asMSGTYPE_ERROR,
                          problem->message.c_str());
     return false;
   };

@@ -23,7 +23,7 @@ std::size_t OperatorLength(std::string_view rest) {
   if (c == '.' && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') return 0;
   if (c == '!' && rest.substr(0, 3) == "!is" && (rest.size() == 3 || !InWord(rest[3]))) return 3;
   for (const std::string_view op : kLonger)
-    if (rest.substr(0, op.size()) == op) return op.size();
+    if (op[0] == c && rest.substr(0, op.size()) == op) return op.size();
   return kSingle.find(c) != std::string_view::npos ? 1 : 0;
 }
 
@@ -58,23 +58,10 @@ std::uint32_t FlagsOf(std::string_view token) {
 // once.
 std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view text) {
   std::vector<ScriptToken> tokens;
-  struct Word {
-    asETokenClass kind;
-    std::uint32_t flags;
-  };
-  std::unordered_map<std::string_view, Word> words;
   tokens.reserve(text.size() / 4);
-  int row = 1;
-  int column = 1;
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (c == '\n') {
-        ++row;
-        column = 1;
-      } else {
-        ++column;
-      }
       ++at;
       continue;
     }
@@ -84,14 +71,8 @@ std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view te
     if (StartsWord(c)) {
       while (at + length < text.size() && InWord(text[at + length])) ++length;
       const std::string_view word = text.substr(at, length);
-      auto known = words.find(word);
-      if (known == words.end()) {
-        const asETokenClass wordKind = engine->ParseToken(word.data(), word.size());
-        known =
-            words.emplace(word, Word{wordKind, wordKind == asTC_KEYWORD ? FlagsOf(word) : 0}).first;
-      }
-      kind = known->second.kind;
-      flags = known->second.flags;
+      kind = engine->ParseToken(word.data(), word.size());
+      if (kind == asTC_KEYWORD) flags = FlagsOf(word);
     } else if (const std::size_t op = OperatorLength(text.substr(at))) {
       length = static_cast<asUINT>(op);
       kind = asTC_KEYWORD;
@@ -104,17 +85,22 @@ std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view te
       if (kind == asTC_KEYWORD) flags = FlagsOf(text.substr(at, length));
     }
     const std::string_view token = text.substr(at, length);
-    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
-      tokens.push_back({token, kind, row, column, flags});
-    for (const char t : token) {
-      if (t == '\n') {
-        ++row;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT) tokens.push_back({token, kind, flags});
     at += length;
   }
   return tokens;
+}
+
+TextPosition PositionOf(std::string_view text, const ScriptToken& token) {
+  TextPosition position{1, 1};
+  const std::size_t end = static_cast<std::size_t>(token.text.data() - text.data());
+  for (std::size_t at = 0; at < end && at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      ++position.row;
+      position.column = 1;
+    } else {
+      ++position.column;
+    }
+  }
+  return position;
 }

@@ -22,15 +22,20 @@ enum TokenFlag : std::uint32_t {
 };
 
 struct ScriptToken {
-  std::string_view text;
+  std::string_view text;  // within the text read
   AngelScript::asETokenClass kind;
-  int row;
-  int column;
   std::uint32_t flags;
 };
 
 // The code tokens of a text: whitespace and comments are left out.
 std::vector<ScriptToken> CodeTokens(AngelScript::asIScriptEngine* engine, std::string_view text);
+
+// Where a token of the text stands, counted from 1 as the engine reports places.
+struct TextPosition {
+  int row;
+  int column;
+};
+TextPosition PositionOf(std::string_view text, const ScriptToken& token);
 
 // What a check found, at the token it names.
 struct TextProblem {
