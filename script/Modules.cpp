@@ -1,8 +1,8 @@
 // Loading, reloading and unloading script modules.
 //
-// Every text is built in the scratch module first; only a build that succeeded
-// becomes the module under the script's name, so a text with errors never disturbs
-// the module that runs.
+// Every text is built in the scratch module first; only a build that succeeded is
+// moved, as bytecode, into a fresh module under the script's name, so a text with
+// errors never disturbs the module that runs.
 
 #include <SFML/System/InputStream.hpp>
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "script/BytecodeStore.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptText.h"
 #include "script/StateSnapshot.h"
@@ -153,21 +154,23 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     const bool added = builder.AddSectionFromMemory(lower.c_str(), length ? text : "",
                                                     static_cast<unsigned>(length)) >= 0;
     if (added && !TextsFitTheEngine(engine, site.sections)) return fail();
-    // The build runs no global initialisers: they run once the module has its own
-    // name (below).
+    // The scratch build runs no global initialisers: they run once, when the module
+    // that keeps them loads its bytecode, so they make entities and bind hooks once.
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     const bool built = added && builder.BuildModule() >= 0;
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
     if (!built) return fail();
   }
 
-  // The built module takes a name of its own and only then runs its global
-  // initialisers, so that a failure there still leaves the running module and its
-  // state; after that it takes the script's name.
+  // Move the bytecode into a fresh module. It loads (and its globals are initialised)
+  // under a name of its own, so that a failure there still leaves the running module
+  // and its state; only then does it take the script's name.
+  BytecodeStore bytecode;
+  scratch->SaveByteCode(&bytecode, false);
+  engine->DiscardModule(kScratchModule);
   const std::string loading = lower + kLoadingSuffix;
-  asIScriptModule* fresh = scratch;
-  fresh->SetName(loading.c_str());
-  if (fresh->ResetGlobalVars(nullptr) < 0) {
+  asIScriptModule* fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
+  if (fresh->LoadByteCode(&bytecode) < 0) {
     PutBackTracked(pending);
     ForgetObjectsOf(fresh);
     fresh->Discard();
