@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/ScriptHarness.h"
+#include "tests/hostile/HostileHost.h"
 
 namespace {
 
@@ -63,21 +64,9 @@ std::string Script(const std::string& spin, const std::string& extra = "") {
 
 constexpr const char* kEndless = "  int n = 0; while (true) { n++; }";
 
-class EndlessLoopTest : public ::testing::TestWithParam<LoopCase> {
+class EndlessLoopTest : public ::testing::TestWithParam<LoopCase>, protected hostile::HostileHost {
  protected:
-  EndlessLoopTest() : h(ScriptHarness::Api::Game) { h.scripts.SetTimeBudget(20ms); }
-  bool Load(const std::string& text) { return h.Load(text, "hostile.as"); }
-  int Global(const char* name) {
-    const int* value = h.Global<int>(name);
-    return value ? *value : -1;
-  }
-  std::string Finished(const std::string& declaration) {
-    h.ClearOutput();
-    EXPECT_TRUE(h.Run(declaration)) << declaration << ": " << h.exception;
-    return h.Out();
-  }
-  void Type() { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); }
-  ScriptHarness h;
+  EndlessLoopTest() { h.scripts.SetTimeBudget(20ms); }
 };
 
 TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {

@@ -11,6 +11,7 @@
 
 #include "support/ScriptHarness.h"
 #include "tests/hostile/HostileFaults.h"
+#include "tests/hostile/HostileHost.h"
 
 namespace {
 
@@ -78,25 +79,8 @@ std::string Script(const Fault& fault, const std::string& extra) {
          extra;
 }
 
-class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceCase>> {
- protected:
-  ScriptFaultTest() : h(ScriptHarness::Api::Game) {}
-
-  bool Load(const std::string& text) { return h.Load(text, "hostile.as"); }
-  int Global(const char* name) {
-    const int* value = h.Global<int>(name);
-    return value ? *value : -1;
-  }
-  // Runs a function that must finish, and returns what it printed.
-  std::string Finished(const std::string& declaration) {
-    h.ClearOutput();
-    EXPECT_TRUE(h.Run(declaration)) << declaration << ": " << h.exception;
-    return h.Out();
-  }
-  void Type() { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); }
-
-  ScriptHarness h;
-};
+class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceCase>>,
+                        protected hostile::HostileHost {};
 
 TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
   const Fault& fault = std::get<0>(GetParam());
@@ -137,8 +121,7 @@ TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
                                "int Poison() { Hit(); return 1; }\n"
                                "int poisoned = Poison();\n")));
       // The engine names the failed initialiser.
-      EXPECT_NE(h.Err().find("Failed to initialize global variable 'poisoned'"),
-                std::string::npos)
+      EXPECT_NE(h.Err().find("Failed to initialize global variable 'poisoned'"), std::string::npos)
           << h.Err();
       h.ClearOutput();
       break;
