@@ -59,6 +59,31 @@ TextCheck NameProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
+TextCheck TraitProblem(const std::vector<ScriptToken>& tokens) {
+  const auto isTrait = [](std::string_view t) {
+    return t == "const" || t == "override" || t == "final" || t == "explicit" || t == "property";
+  };
+  for (std::size_t n = 0; n < tokens.size(); ++n) {
+    if (tokens[n].text != "override" && tokens[n].text != "final") continue;
+    std::size_t k = n;
+    while (k > 0 && isTrait(tokens[k - 1].text)) --k;
+    if (k == 0 || tokens[k - 1].text != ")") continue;
+    // The parameter list's opening parenthesis, and the name before it.
+    std::size_t open = k - 1;
+    for (int depth = 0; open > 0; --open) {
+      if (tokens[open].text == ")") ++depth;
+      if (tokens[open].text == "(" && --depth == 0) break;
+    }
+    if (tokens[open].text != "(" || open == 0 || tokens[open - 1].kind != asTC_IDENTIFIER) continue;
+    const std::string_view before = open >= 2 ? tokens[open - 2].text : "{";
+    if (before == "{" || before == "}" || before == ";" || before == "private" ||
+        before == "protected")
+      return TextProblem{n, "'" + std::string(tokens[n].text) +
+                                "' cannot be given to a function without a return type"};
+  }
+  return std::nullopt;
+}
+
 bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
   std::vector<std::vector<ScriptToken>> tokens;
   tokens.reserve(sections.size());
@@ -73,6 +98,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
   };
   for (std::size_t s = 0; s < sections.size(); ++s) {
     if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = TraitProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }

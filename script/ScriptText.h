@@ -28,6 +28,10 @@ bool TextsFitTheEngine(AngelScript::asIScriptEngine* engine,
 constexpr std::size_t kLongestScriptName = 99;
 TextCheck NameProblem(const std::vector<ScriptToken>& tokens);
 
+// A member without a return type (as a constructor is written) declared override or final
+// fails an internal assertion: `class A { A() final {} }`, `class A { g() override {} }`.
+TextCheck TraitProblem(const std::vector<ScriptToken>& tokens);
+
 // The parser and the compiler recurse once per level of nesting and overflow the call
 // stack on deep texts; long chains of some operators and nested template types take
 // minutes to build. Each limit is far below where the library fails and far above what

@@ -160,6 +160,18 @@ TEST_F(ScriptTextTest, OperatorsOnNullAreRefused) {
   EXPECT_TRUE(Load(fine)) << h.Err();
 }
 
+TEST_F(ScriptTextTest, OverrideOrFinalWithoutAReturnTypeIsRefused) {
+  ASSERT_TRUE(Load("int kept = 1;"));
+  for (const char* text :
+       {"class a{g()override{}}", "class A { A() final {} }",
+        "class A { private g(int x) const override {} }", "class A { int n; g() override; }"})
+    ExpectRefused(text, "cannot be given to a function without a return type", text);
+  EXPECT_TRUE(
+      Load("class B { void g() {} int h() const { return 1; } }\n"
+           "final class A : B { A() {} void g() override {} int h() const final { return 2; } }"))
+      << h.Err();
+}
+
 TEST_F(ScriptTextTest, OrdinaryBitwiseCodeBuilds) {
   const std::string texts[] = {
       "int Flag(int n) { return 1 << n; } int x = Flag(2) | Flag(3) & ~Flag(1);",
