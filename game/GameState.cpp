@@ -52,8 +52,7 @@ void GameState::LoadLevelFromScript(const std::string& path) {
   asIScriptContext* context = asGetActiveContext();
   if (!context) return;
   // Without a game state (at exit) there is nothing to load a level into.
-  if (auto* state =
-          static_cast<GameState*>(context->GetEngine()->GetUserData(kGameStateUserData)))
+  if (auto* state = static_cast<GameState*>(context->GetEngine()->GetUserData(kGameStateUserData)))
     state->LoadLevel(path);
 }
 
@@ -190,9 +189,13 @@ void GameState::LoadLevel(const std::string& path) {
     pendingLevel = path;
     return;
   }
+  // The latest request wins over one left waiting.
+  pendingLevel.reset();
   std::optional<std::string> next = path;
   // A load that scripts ask for during a load follows it, in a loop rather than deeper.
-  while (next) {
+  // Levels that keep asking (one that loads itself from its own scripts) get the rest on
+  // later steps and frames, so the game goes on between them.
+  for (int loads = 0; next && loads < kChainedLoads; ++loads) {
     const std::string current = std::move(*next);
     next.reset();
     {
@@ -208,6 +211,7 @@ void GameState::LoadLevel(const std::string& path) {
     }
     next.swap(pendingLevel);
   }
+  if (next) pendingLevel = std::move(next);
 }
 
 void GameState::RunPendingLoad() {

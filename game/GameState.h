@@ -2,14 +2,14 @@
 // The game's one application state: the beat, the level, the end sequence and the
 // scripts around them.
 
+#include <angelscript.h>
+
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <angelscript.h>
 
 #include "app/State.h"
 #include "game/GameClock.h"
@@ -99,6 +99,8 @@ class GameState : public IState {
   const sf::Font* font = nullptr;
   int busy = 0;
   std::optional<std::string> pendingLevel;
+  // Loads one LoadLevel runs back to back before it leaves the rest for later.
+  static constexpr int kChainedLoads = 8;
 };
 
 // The end sequence's view change with T seconds left: a zoom by 5 / (2T) and a turn by

@@ -62,6 +62,13 @@ const LoadCall kLoadCalls[] = {
     // ends the entity: the destructor runs both times while a load is in progress.
     {"DestructorLoads", "~Jumper() { LoadLevel('Second.lvl'); }", "", "", Trigger::Entry, 3},
     {"LevelScriptLoads", "", "", "void OnLoad() { LoadLevel('Second.lvl'); }", Trigger::Entry, 3},
+    // Every load asks for the level again: the game plays on between the loads.
+    {"LevelScriptLoadsItsOwnLevelOnEveryBuild", "", "",
+     "void OnLoad() { LoadLevel('Tutorial1.lvl'); }\n"
+     "void OnReload() { LoadLevel('Tutorial1.lvl'); }",
+     Trigger::Entry, 10},
+    {"ConstructorLoadsItsOwnLevel", "Jumper() { LoadLevel('Tutorial1.lvl'); }", "", "",
+     Trigger::Entry, 10},
     {"LevelScriptLoadsGarbageAndRaises", "", "",
      "void OnLoad() { LoadLevel('Garbage.lvl'); int z = 0; z = z / z; }", Trigger::Entry, 10},
     {"OnCommandLoads", "",
