@@ -9,7 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
 #include <list>
 #include <memory>
 #include <vector>
@@ -32,6 +32,26 @@ std::string Lower(const std::string& name) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;
+}
+
+// Reads a whole script file. Only a plain file: a folder cannot be read, and a pipe or a
+// device would block the game or never end. The script library counts a section's bytes
+// in an int, so larger files are refused before they are read.
+bool ReadScriptFile(const std::string& path, std::string& text) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max())) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  try {
+    text.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  return true;
 }
 
 void RunFunction(asIScriptEngine* engine, asIScriptFunction* function) {
@@ -74,14 +94,13 @@ int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* bui
   std::error_code error;
   const std::string section =
       std::filesystem::absolute(path, error).lexically_normal().generic_string();
-  std::ifstream file(path, std::ios::binary);
-  if (std::filesystem::is_directory(path, error) || !file) {
+  std::string& text = site->texts.emplace_back();
+  if (!ReadScriptFile(path, text)) {
+    site->texts.pop_back();
     const std::string message = "Failed to open script file '" + section + "'";
     builder->GetEngine()->WriteMessage(from ? from : "", 0, 0, asMSGTYPE_ERROR, message.c_str());
     return -1;
   }
-  std::string& text = site->texts.emplace_back(std::istreambuf_iterator<char>(file),
-                                                     std::istreambuf_iterator<char>());
   site->sections.push_back({section, text});
   return builder->AddSectionFromMemory(section.c_str(), text.data(),
                                        static_cast<unsigned>(text.size()));
@@ -103,17 +122,8 @@ class IncludeScope {
 }  // namespace
 
 bool ScriptManager::LoadFromFile(const std::string& name) {
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) return false;
-  std::ifstream file(name, std::ios::binary);
-  if (!file) return false;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size < 0 || !file) return false;
-  std::vector<char> text(static_cast<std::size_t>(size), '\0');
-  file.read(text.data(), size);
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::string text;
+  if (!ReadScriptFile(name, text)) return false;
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   return LoadFromMemory(name, text.data(), text.size());
 }
@@ -173,12 +183,16 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
   if (fresh->LoadByteCode(&bytecode) < 0) {
     PutBackTracked(pending);
     ForgetObjectsOf(fresh);
+    ForgetStoppedFunctionsOf(fresh);
     fresh->Discard();
     return false;
   }
-  if (old) old->Discard();
-  // A fixed text may be here: what the time budget stopped gets another chance.
-  ForgetStoppedFunctions();
+  // A fixed text may be here: what the time budget stopped in the old build gets another
+  // chance in the new one.
+  if (old) {
+    ForgetStoppedFunctionsOf(old);
+    old->Discard();
+  }
   fresh->SetName(lower.c_str());
   fresh->BindAllImportedFunctions();
   loadedFiles.emplace(lower, name);
@@ -197,10 +211,10 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
 
   // The functions may have loaded this very script again: look the module up anew.
   if (asIScriptModule* current = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS)) {
+    ForgetStoppedFunctionsOf(current);
     RemoveFunction(current, "OnLoad");
     RemoveFunction(current, "OnReload");
   }
-  ForgetStoppedFunctions();
   return true;
 }
 
@@ -214,9 +228,9 @@ void ScriptManager::Unload(const std::string& name) {
   // Forgotten even when a failed reload left no module, so the file is not reloaded
   // behind the back of whoever unloaded it.
   loadedFiles.erase(lower);
-  ForgetStoppedFunctions();
   asIScriptModule* module = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
   if (!module) return;
+  ForgetStoppedFunctionsOf(module);
   ForgetObjectsOf(module);
   engine->GarbageCollect(asGC_FULL_CYCLE, 2);
 }

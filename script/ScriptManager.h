@@ -60,7 +60,7 @@ class ScriptManager {
 
   // Time budget of script calls (Watchdog.cpp). Execute runs a prepared context from
   // the engine's pool under it; a function stopped for running past it is not run again
-  // (the result is then asEXECUTION_ABORTED) until a script loads or unloads.
+  // (the result is then asEXECUTION_ABORTED) until its script loads again or unloads.
   void SetTimeBudget(std::chrono::nanoseconds budget);
   static int Execute(AngelScript::asIScriptContext* context);
 
@@ -91,6 +91,9 @@ class ScriptManager {
   static void InstallWatchdog(Engine* newEngine);
   void WatchContext(AngelScript::asIScriptContext* context);
   void ForgetStoppedFunctions();
+  // Forgets those of the module, which may be about to go, and those that outlived the
+  // module that built them (shared code), whose owner is no longer known.
+  void ForgetStoppedFunctionsOf(AngelScript::asIScriptModule* module);
   static AngelScript::asIScriptContext* RequestPooledContext(Engine* engine, void* host);
   static void ReturnPooledContext(Engine* engine, AngelScript::asIScriptContext* context,
                                   void* host);
@@ -126,9 +129,9 @@ class ScriptManager {
   // Unprepared contexts that RequestContext hands out again (Engine.cpp).
   std::vector<AngelScript::asIScriptContext*> contextPool;
   std::chrono::nanoseconds timeBudget = std::chrono::seconds(1);
-  // Functions stopped by the time budget (Watchdog.cpp). Not referenced: the list is
-  // emptied whenever a module may go (a load or unload), and the functions removed after
-  // a load ran them, so it only ever names functions of living modules.
+  // Functions stopped by the time budget (Watchdog.cpp). Not referenced: a module's are
+  // forgotten before it goes (a load replaces it) and after a load ran its functions
+  // (which are then removed), so the list only ever names functions of living modules.
   std::vector<AngelScript::asIScriptFunction*> stoppedFunctions;
 };
 

@@ -4,8 +4,8 @@
 // the call never returns, so the watcher is never read again and not even a fixed save
 // could help. Every pooled context carries a line callback that reads the clock every
 // few thousand statements and stops a call that has run past the budget. A function
-// that was stopped is not called again until a script loads, or a hook bound to it on
-// every fixed step would stall each step by the whole budget.
+// that was stopped is not called again until its script loads again, or a hook bound to
+// it on every fixed step would stall each step by the whole budget.
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +94,15 @@ void ScriptManager::WatchContext(asIScriptContext* context) {
 
 void ScriptManager::ForgetStoppedFunctions() { stoppedFunctions.clear(); }
 
+void ScriptManager::ForgetStoppedFunctionsOf(asIScriptModule* module) {
+  stoppedFunctions.erase(std::remove_if(stoppedFunctions.begin(), stoppedFunctions.end(),
+                                        [module](asIScriptFunction* function) {
+                                          asIScriptModule* owner = function->GetModule();
+                                          return owner == module || owner == nullptr;
+                                        }),
+                         stoppedFunctions.end());
+}
+
 void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) {
   if (--watch->statementsLeft != 0) return;
   watch->statementsLeft = kStatementsPerReading;
@@ -116,10 +125,10 @@ void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) 
     function = context->GetFunction(context->GetCallstackSize() - 1);
     watch->stopped = function;
   }
-  const std::string message = "'" +
-                              std::string(function ? function->GetDeclaration(true, true) : "?") +
-                              "' ran for more than " + Milliseconds(watch->host->timeBudget) +
-                              " and was stopped; it is not called again until a script is loaded";
+  const std::string message =
+      "'" + std::string(function ? function->GetDeclaration(true, true) : "?") +
+      "' ran for more than " + Milliseconds(watch->host->timeBudget) +
+      " and was stopped; it is not called again until its script is loaded again";
   context->GetEngine()->WriteMessage(section ? section : "", row, column, asMSGTYPE_ERROR,
                                      message.c_str());
   context->Abort();

@@ -25,7 +25,7 @@ void OnLoad() { listener.Bind(); ear.Bind(); println("probe loaded"); }
 void OnReload() { println("probe reloaded " + presses); }
 """
 LOOP = "int n = 0; while (true) { n++; }"
-STOPPED = " and was stopped; it is not called again until a script is loaded"
+STOPPED = " and was stopped; it is not called again until its script is loaded again"
 
 
 def version(tag, tick_loop=False, text_loop=False):

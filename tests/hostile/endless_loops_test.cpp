@@ -1,6 +1,6 @@
 // Script code that never ends, in every place where the host runs script code. The host
 // stops the call once it has run past its time budget, says so on standard error, keeps
-// the state, and calls a stopped function no more until a script loads again.
+// the state, and calls a stopped function no more until its script loads again.
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {
   const std::string err = h.Err();
   EXPECT_NE(err.find(loop.stopped), std::string::npos) << err;
   EXPECT_NE(err.find("Angelscript error (hostile.as:"), std::string::npos) << err;
-  EXPECT_NE(err.find(" and was stopped; it is not called again until a script is loaded"),
+  EXPECT_NE(err.find(" and was stopped; it is not called again until its script is loaded again"),
             std::string::npos)
       << err;
   if (!report.empty()) {
@@ -141,6 +141,36 @@ TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, EndlessLoopTest, ::testing::ValuesIn(kLoops),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another script's load gives a stopped function no new chance: an endless loop would
+// stall the game again on every save of any file. Its own script's load does.
+TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
+  ScriptHarness h(ScriptHarness::Api::Game);
+  h.scripts.SetTimeBudget(50ms);
+  const std::string spinning =
+      "int spins = 0;\n"
+      "class Spinner {\n"
+      "  void Bind() { Hooks::Add('Text.Entered', 'On'); }\n"
+      "  void On(uint c) { spins++; while (true) {} }\n"
+      "}\n"
+      "void OnLoad() { Spinner s; s.Bind(); }\n";
+  const auto type = [&] { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); };
+  const std::string stopped = "'void Spinner::On(uint)' ran for more than 50 ms";
+  ASSERT_TRUE(h.Load(spinning, "spin.as")) << h.Err();
+  type();
+  EXPECT_NE(h.Err().find(stopped), std::string::npos) << h.Err();
+
+  ASSERT_TRUE(h.Load("int other = 1;\n", "other.as"));
+  h.ClearOutput();
+  type();
+  EXPECT_EQ(*h.Global<int>("spins", "spin.as"), 1) << "not run again";
+  EXPECT_EQ(h.Err(), "");
+
+  ASSERT_TRUE(h.Load(spinning, "spin.as"));
+  type();
+  EXPECT_EQ(*h.Global<int>("spins", "spin.as"), 2) << "run again, with the state kept";
+  EXPECT_NE(h.Err().find(stopped), std::string::npos) << h.Err();
+}
 
 // Calls that end within the budget are never stopped, however many run.
 TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {

@@ -1,6 +1,7 @@
 // Loading, reloading and unloading scripts: names, OnLoad and OnReload, failures.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SFML/System/MemoryInputStream.hpp>
@@ -67,9 +68,17 @@ TEST_F(ModulesTest, FileReadingDropsNulBytesAndFailsQuietlyOnMissingFiles) {
   EXPECT_EQ(Get<int>("n", "nul.as"), 4);
 
   h.ClearOutput();
-  EXPECT_FALSE(h.scripts.LoadFromFile("missing.as"));
-  EXPECT_FALSE(h.scripts.LoadFromFile("."));
+  // A pipe or a device would block the game or be read without end.
+  ASSERT_EQ(mkfifo("pipe.as", 0600), 0);
+  for (const char* name : {"missing.as", ".", "pipe.as", "/dev/zero"})
+    EXPECT_FALSE(h.scripts.LoadFromFile(name)) << name;
   EXPECT_EQ(h.Out() + h.Err(), "");
+
+  // An include that is no plain file fails the build with the usual message.
+  folder.Write("main.as", "#include \"pipe.as\"\nint n = 1;\n");
+  EXPECT_FALSE(h.scripts.LoadFromFile("main.as"));
+  EXPECT_NE(h.Err().find("Failed to open script file '"), std::string::npos) << h.Err();
+  EXPECT_NE(h.Err().find("/pipe.as'"), std::string::npos) << h.Err();
 }
 
 TEST_F(ModulesTest, IncludeIsFoundNextToTheFileAsItsNameIsSpelled) {
@@ -241,7 +250,8 @@ TEST_F(ModulesTest, GlobalInitialisersRunOncePerLoad) {
 TEST_F(ModulesTest, UnloadingTwoModulesBoundToOneHookReleasesEachItsOwn) {
   auto listener = [](const std::string& tag) {
     return "class L { L() { Hooks::Add('OnLevelEnd', 'End'); } void End() { println('" + tag +
-           " end'); } ~L() { println('" + tag + " gone'); } }\n"
+           " end'); } ~L() { println('" + tag +
+           " gone'); } }\n"
            "void OnLoad() { L(); }\n";
   };
   ASSERT_TRUE(Load(listener("a"), "a.as")) << h.Err();
@@ -265,8 +275,9 @@ TEST_F(ModulesTest, NamesTooLongForTheEngineFailTheLoadWithAMessage) {
       << h.Err();
   h.ClearOutput();
   EXPECT_FALSE(Load("int n = 4;\nclass " + tooLong + " {} " + tooLong + "@ g;"));
-  EXPECT_EQ(h.Err(),
-            "Angelscript error (test.as:2:7);\n>  Name of 100 characters; at most 99 are allowed\n");
+  EXPECT_EQ(
+      h.Err(),
+      "Angelscript error (test.as:2:7);\n>  Name of 100 characters; at most 99 are allowed\n");
   EXPECT_EQ(Get<int>("n"), 3) << "the running module stays";
 
   // It also crashes on a class or interface named with a modifier word.
