@@ -99,4 +99,10 @@ constexpr std::size_t MinimumSize(std::size_t wallWords, std::size_t entities, s
          kDirectoryEntrySize * files;
 }
 
+// The largest file whose every byte a level can use: all the blocks the widest counts
+// announce, and every embedded file at its longest.
+constexpr std::size_t kLargestUsefulSize =
+    MinimumSize(kWallWordCount.Mask(), kEntityCount.Mask(), kFileCount.Mask()) +
+    kFileCount.Mask() * ((std::size_t(1) << (8 * kFileLength.size)) - 1);
+
 }  // namespace LevelFormat

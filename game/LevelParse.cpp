@@ -165,7 +165,9 @@ bool Level::Load(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return false;
+  // Nothing past the largest level the format can describe is ever read: a bigger file
+  // is no level, and reading it whole could exhaust the memory.
+  if (error || size > LevelFormat::kLargestUsefulSize) return false;
   std::vector<char> bytes(static_cast<std::size_t>(size));
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));

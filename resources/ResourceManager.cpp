@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Err.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -66,6 +67,11 @@ ResourceManager::res_ptr<T> ResourceManager::Get(Kind kind, const std::string& p
   Key key{kind, path};
   auto it = table.find(key);
   if (it == table.end()) {
+    // Only a plain file: the libraries would block on a pipe and read a device or a
+    // folder without end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+      throw std::runtime_error("Failed to load " + path);
     auto resource = std::make_unique<T>();
     bool loaded;
     {

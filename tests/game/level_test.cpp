@@ -374,6 +374,17 @@ TEST_F(LevelTest, LoadReadsTheFileFromDisk) {
   EXPECT_FALSE(level.Load("."));
   ASSERT_TRUE(level.Load("Some.lvl"));
   EXPECT_EQ(level.width, 7);
+
+  // Bytes past the last file are not looked at, up to the largest size a level can use;
+  // a bigger file is not read at all.
+  const std::filesystem::path padded = std::filesystem::current_path() / "Padded.lvl";
+  game.directory.Write("Padded.lvl", LevelWriter().Board(2, 5).Bytes());
+  std::filesystem::resize_file(padded, LevelFormat::kLargestUsefulSize);
+  ASSERT_TRUE(level.Load("Padded.lvl"));
+  EXPECT_EQ(level.width, 5);
+  std::filesystem::resize_file(padded, LevelFormat::kLargestUsefulSize + 1);
+  EXPECT_FALSE(level.Load("Padded.lvl"));
+  EXPECT_EQ(level.width, 5) << "the level in place stays";
 }
 
 }  // namespace

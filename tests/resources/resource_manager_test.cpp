@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
@@ -186,6 +187,24 @@ TEST_F(ResourceManagerTest, FailedLoadThrowsAndCachesNothing) {
   EXPECT_THROW(manager.GetTexture(later), std::runtime_error);
   WritePng(later, 3, 3);
   EXPECT_EQ(manager.GetTexture(later)->getSize(), sf::Vector2u(3, 3));
+}
+
+// A pipe would block every loader and a folder hangs the music reader: neither is read.
+TEST_F(ResourceManagerTest, OnlyPlainFilesAreRead) {
+  const std::string pipe = dir + "/pipe.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(dir + "/folder.ogg");
+  ResourceManager manager;
+  for (const std::string& path : {pipe, dir + "/folder.ogg", std::string("/dev/zero")}) {
+    EXPECT_EQ(LoadError([&] { manager.GetTexture(path); }), "Failed to load " + path);
+    EXPECT_EQ(LoadError([&] { manager.GetSoundBuffer(path); }), "Failed to load " + path);
+    EXPECT_EQ(LoadError([&] { manager.GetMusic(path); }), "Failed to load " + path);
+    EXPECT_EQ(LoadError([&] { manager.GetFont(path); }), "Failed to load " + path);
+  }
+  EXPECT_EQ(manager.Size(), 0u);
+  // A link to a plain file is read as the file.
+  fs::create_symlink(wav, dir + "/link.wav");
+  EXPECT_GT(manager.GetSoundBuffer(dir + "/link.wav")->getSampleCount(), 0u);
 }
 
 TEST_F(ResourceManagerTest, EntriesAreKeyedByKindAndExactPath) {
