@@ -28,13 +28,26 @@ void RegisterShapeCommon(asIScriptEngine* engine, const char* type,
   drawing::RegisterTransformBlock<T>(engine, type);
 }
 
+// A draw hands the graphics driver 40 bytes of vertices for each point (fill and
+// outline); far beyond this it crashes inside the driver instead of failing.
+constexpr unsigned kMostPoints = 1u << 24;
+void CheckPointCount(unsigned count) {
+  if (count > kMostPoints) throw std::length_error("Too many points");
+}
+
+// The shape is whole before a count is refused, whatever the engine then does with it.
 void ConstructCircle(float radius, sf::CircleShape* memory) {
   new (memory) sf::CircleShape(radius);
 }
 void ConstructCircleWithPoints(float radius, unsigned points, sf::CircleShape* memory) {
-  new (memory) sf::CircleShape(radius, points);
+  new (memory) sf::CircleShape(radius, 0);
+  CheckPointCount(points);
+  memory->setPointCount(points);
 }
-void SetCirclePointCount(unsigned count, sf::CircleShape* self) { self->setPointCount(count); }
+void SetCirclePointCount(unsigned count, sf::CircleShape* self) {
+  CheckPointCount(count);
+  self->setPointCount(count);
+}
 float GetRadius(const sf::CircleShape* self) { return self->getRadius(); }
 void SetRadius(float radius, sf::CircleShape* self) { self->setRadius(radius); }
 
@@ -45,9 +58,14 @@ const sf::Vector2f& GetRectangleSize(const sf::RectangleShape* self) { return se
 void SetRectangleSize(const sf::Vector2f& size, sf::RectangleShape* self) { self->setSize(size); }
 
 void ConstructConvex(unsigned points, sf::ConvexShape* memory) {
-  new (memory) sf::ConvexShape(points);
+  new (memory) sf::ConvexShape(0);
+  CheckPointCount(points);
+  memory->setPointCount(points);
 }
-void SetConvexPointCount(unsigned count, sf::ConvexShape* self) { self->setPointCount(count); }
+void SetConvexPointCount(unsigned count, sf::ConvexShape* self) {
+  CheckPointCount(count);
+  self->setPointCount(count);
+}
 // The library indexes its point list unchecked; a bad index from a script must not
 // read or write past it.
 void CheckConvexIndex(unsigned index, const sf::ConvexShape* self) {

@@ -52,6 +52,27 @@ void main() {
   } catch {
     println(getExceptionInfo());
   }
+  // Counts the graphics driver could not draw are refused; the shape keeps its points.
+  try {
+    convex.PointCount = 300000000;
+  } catch {
+    println(getExceptionInfo() + ' ' + convex.PointCount);
+  }
+  try {
+    sf::ConvexShape huge(16777217);
+  } catch {
+    println(getExceptionInfo());
+  }
+  try {
+    sf::CircleShape huge(1, 4294967295);
+  } catch {
+    println(getExceptionInfo());
+  }
+  try {
+    square.PointCount = 16777217;
+  } catch {
+    println(getExceptionInfo() + ' ' + square.PointCount);
+  }
 
   // Colours and outline; the outline widens the bounds.
   println(C(rect.FillColor) + ' ' + C(rect.OutlineColor) + ' ' + F(rect.OutlineThickness));
@@ -100,6 +121,10 @@ grown 4 0,3 0,0
 no points 0
 Index out of bounds
 Index out of bounds
+Too many points 4
+Too many points
+Too many points
+Too many points 8
 255,255,255,255 255,255,255,255 0
 1,2,3,255 0,255,255,255 1.5 -1.5,-1.5,9,6
 7,18.5,18,6
