@@ -265,13 +265,24 @@ void DrawClosing(sf::Renderer@ r) {
         Rgba(255, 255, 255, uint8(120 + 135 * pulse)), true);
 }
 
+// The one flow object, with its hook bindings; a reload carries it over.
+Flow@ flow;
+
 void OnLoad() {
   goalSound = Resources::GetSoundBuffer("goal.wav");
-  Flow flow;  // kept alive by its hook bindings
+  @flow = Flow();
   flow.Bind();
   // The game state loads the first level itself, right after the game scripts.
   Announce(current);
 }
 
-void OnReload() { println("game/flow.as reloaded: level " + (current + 1) + ", " +
-                          Plural(commands, "command") + " so far"); }
+void OnReload() {
+  // A build in between that had no Flow class (renamed, say) could not keep the object:
+  // make it again, or the game would stop hearing its hooks.
+  if (flow is null) {
+    @flow = Flow();
+    flow.Bind();
+  }
+  println("game/flow.as reloaded: level " + (current + 1) + ", " + Plural(commands, "command") +
+          " so far");
+}

@@ -40,7 +40,18 @@ class Legend {
   }
 }
 
+// The one legend, with its hook binding; a reload carries it over.
+Legend@ legend;
+
 void OnLoad() {
-  Legend legend;  // kept alive by its hook binding
+  @legend = Legend();
   legend.Bind();
+}
+
+// A build in between without the class could not keep the object: make it again.
+void OnReload() {
+  if (legend is null) {
+    @legend = Legend();
+    legend.Bind();
+  }
 }
