@@ -66,6 +66,19 @@ void RunFunction(asIScriptEngine* engine, asIScriptFunction* function) {
   engine->ReturnContext(context);
 }
 
+// Imports name their module and function; what they are bound to is the function of the
+// build that was current then. A build replaced by a load takes its code with it, so
+// every module's imports are bound again after each load, which also binds those that
+// waited for a module loaded later.
+void BindEveryModulesImports(asIScriptEngine* engine) {
+  for (asUINT i = 0; i < engine->GetModuleCount(); ++i) {
+    asIScriptModule* module = engine->GetModuleByIndex(i);
+    if (module->GetImportedFunctionCount() == 0) continue;
+    module->UnbindAllImportedFunctions();
+    module->BindAllImportedFunctions();
+  }
+}
+
 void RemoveFunction(asIScriptModule* module, const char* name) {
   if (asIScriptFunction* function = module->GetFunctionByName(name))
     module->RemoveFunction(function);
@@ -194,7 +207,7 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
     old->Discard();
   }
   fresh->SetName(lower.c_str());
-  fresh->BindAllImportedFunctions();
+  BindEveryModulesImports(engine);
   loadedFiles.emplace(lower, name);
 
   if (reload) {

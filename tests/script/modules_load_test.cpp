@@ -215,6 +215,27 @@ TEST_F(ModulesTest, ImportsNameTheOtherModuleInLowerCase) {
   EXPECT_EQ(Get<int>("n", "User.as"), 3);
 }
 
+// Imports follow the module they come from: bound once it loads, whichever loads first,
+// and bound again to the new build after each reload (the old build's code is gone).
+TEST_F(ModulesTest, ImportsAreBoundToTheCurrentBuildOfTheirModule) {
+  ASSERT_TRUE(
+      Load("import int Value() from \"lib.as\";\n"
+           "int n; void check() { n = Value(); }",
+           "User.as"));
+  EXPECT_FALSE(Call("check", "User.as")) << "nothing to call yet";
+  for (int value : {5, 6, 7}) {
+    ASSERT_TRUE(Load("int Value() { return " + std::to_string(value) + "; }", "Lib.as"));
+    ASSERT_TRUE(Call("check", "User.as")) << value;
+    EXPECT_EQ(Get<int>("n", "User.as"), value);
+  }
+  // A build that no longer has the function leaves the import unbound, not stale.
+  ASSERT_TRUE(Load("int Other() { return 1; }", "Lib.as"));
+  EXPECT_FALSE(Call("check", "User.as"));
+  ASSERT_TRUE(Load("int Value() { return 8; }", "Lib.as"));
+  ASSERT_TRUE(Call("check", "User.as"));
+  EXPECT_EQ(Get<int>("n", "User.as"), 8);
+}
+
 TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
   h.scripts.Unload("never.as");  // nothing to do
 
