@@ -123,10 +123,17 @@ void ResourceManager::AddRef(void* resource) {
 void ResourceManager::Release(void* resource) {
   auto it = Find(resource);
   if (it == table.end()) return;
-  if (it->second.refs.fetch_sub(1) == 1) {
+  if (it->second.refs.fetch_sub(1) == 1 && !it->second.kept) {
     it->second.deleter(it->second.resource);
     table.erase(it);
   }
+}
+
+void ResourceManager::KeepLoaded(const res_handle& handle) {
+  if (!handle.Resource() || !IsAlive(handle.Owner())) return;
+  Table& table = handle.Owner()->table;
+  auto it = handle.Owner()->Find(handle.Resource());
+  if (it != table.end()) it->second.kept = true;
 }
 
 std::int32_t ResourceManager::UseCount(const void* resource) const {

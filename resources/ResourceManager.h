@@ -83,9 +83,12 @@ class ResourceManager {
   res_ptr<sf::Music> GetMusic(const std::string& path);  // streamed from the file
   res_ptr<sf::Font> GetFont(const std::string& path);
 
-  // Drops one count of the resource; at zero deletes it and forgets its path.
-  // An unknown pointer is ignored.
+  // Drops one count of the resource; at zero deletes it and forgets its path, unless it
+  // is kept. An unknown pointer is ignored.
   void Release(void* resource);
+  // Keeps the handle's resource loaded until its manager goes: for what something holds
+  // by a plain pointer, which no count sees. Nothing happens once the manager is gone.
+  static void KeepLoaded(const res_handle& handle);
 
   // Inspection: the number of cached resources, and the live handles of one
   // (0 when it is not cached).
@@ -105,6 +108,7 @@ class ResourceManager {
   };
   struct ResourceEntry {
     std::atomic<std::int32_t> refs{0};
+    bool kept = false;  // stays at a count of zero (KeepLoaded)
     void (*deleter)(void*) = nullptr;
     void* resource = nullptr;
   };

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "resources/HandlePreserver.h"
 #include "resources/ResourceManager.h"
@@ -35,8 +36,14 @@ Handle<T>& Assign(Handle<T>* handle, const Handle<T>& other) {
   return *handle;
 }
 
+// What a script takes out of a handle is a plain pointer that no count sees. A sprite or
+// a text keeps it, after the handle (often a temporary) is gone, and would draw freed
+// memory: a texture or font taken out stays loaded for as long as the manager lives.
+// Sounds need no such care: a buffer that goes detaches its sounds.
 template <typename T>
 T* Get(const Handle<T>* handle) {
+  if constexpr (std::is_same_v<T, sf::Texture> || std::is_same_v<T, sf::Font>)
+    ResourceManager::KeepLoaded(*handle);
   return handle->get();
 }
 

@@ -96,6 +96,7 @@ TEST_F(ResourcesApiTest, DeclarationsInOrder) {
 TEST_F(ResourcesApiTest, HandlesShareAndCountTheirResource) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.type);
+    const std::size_t before = cache.Size();  // the kinds before that were kept
     ASSERT_TRUE(Load(ForKind(R"(
       Resources::KIND a, b, c, d;
       void Empty() {
@@ -130,7 +131,7 @@ TEST_F(ResourcesApiTest, HandlesShareAndCountTheirResource) {
     EXPECT_EQ(h.Out(), "true true\ntrue true true\ntrue\n");
     void* resource = Held("a");
     ASSERT_NE(resource, nullptr);
-    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(cache.Size(), before + 1);
     EXPECT_EQ(cache.UseCount(resource), 4);
 
     const struct {
@@ -147,7 +148,9 @@ TEST_F(ResourcesApiTest, HandlesShareAndCountTheirResource) {
     }
     EXPECT_EQ(Held("a"), nullptr);
     EXPECT_EQ(Held("b"), nullptr);
-    EXPECT_EQ(cache.Size(), 0u);
+    // A texture or font the script took out of a handle stays: a drawable may hold it.
+    const bool kept = kind.type == "Texture" || kind.type == "Font";
+    EXPECT_EQ(cache.Size(), before + (kept ? 1 : 0));
     Discard("kinds.as");
   }
 }
@@ -210,6 +213,28 @@ TEST_F(ResourcesApiTest, LastHandleGoneNextRequestReadsTheFile) {
   ASSERT_TRUE(h.Run("void Get()")) << h.exception;
   EXPECT_EQ(static_cast<sf::Texture*>(Held("held"))->getSize(), sf::Vector2u(8, 3));
   EXPECT_EQ(cache.UseCount(Held("held")), 1);
+}
+
+// A sprite and a text hold their texture and font by a plain pointer: what they were
+// given stays loaded after the script has dropped every handle to it.
+TEST_F(ResourcesApiTest, ATextureOrFontGivenToADrawableStaysLoaded) {
+  ASSERT_TRUE(Load(R"(
+    sf::Sprite sprite;
+    sf::Text text("kept");
+    float width = 0;
+    void Attach() {
+      sprite.SetTexture(Resources::GetTexture("$image.png").Texture);
+      text.SetFont(Resources::GetFont(")" +
+                   kFont + R"(").Font);
+    }
+    void Measure() { width = sprite.LocalBounds.Width + text.LocalBounds.Width; }
+  )")) << h.Err();
+  ASSERT_TRUE(h.Run("void Attach()")) << h.exception;
+  EXPECT_EQ(cache.Size(), 2u);
+  ASSERT_TRUE(h.Run("void Attach()")) << h.exception;
+  ASSERT_TRUE(h.Run("void Measure()")) << h.exception;
+  EXPECT_GT(*h.Global<float>("width"), 4.0f);
+  EXPECT_EQ(cache.Size(), 2u);
 }
 
 // Handles in script globals survive a reload: the new module's globals refer to the same
