@@ -1,5 +1,6 @@
 #include "script/ScriptText.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,43 @@ TextCheck TraitProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
+TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens) {
+  std::vector<std::string_view> classes;
+  for (std::size_t n = 0; n + 1 < tokens.size(); ++n)
+    if (tokens[n].text == "class") classes.push_back(tokens[n + 1].text);
+  const auto isClass = [&classes](std::string_view name) {
+    return std::find(classes.begin(), classes.end(), name) != classes.end();
+  };
+  const auto isPrimitive = [](std::string_view t) {
+    for (const char* name : {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
+                             "uint16", "uint32", "uint64", "float", "double", "void"})
+      if (t == name) return true;
+    return false;
+  };
+  for (std::size_t n = 0; n + 3 < tokens.size(); ++n) {
+    if (tokens[n].text != "private" && tokens[n].text != "protected") continue;
+    if (!isClass(tokens[n + 1].text) || tokens[n + 2].text != "(") continue;
+    // The parameter list: one parameter when no comma stands outside brackets.
+    std::size_t end = n + 3;
+    int depth = 0, commas = 0;
+    for (; end < tokens.size(); ++end) {
+      const std::string_view t = tokens[end].text;
+      if (t == ")" && depth == 0) break;
+      if (t == "(" || t == "[" || t == "{" || t == "<") ++depth;
+      if (t == ")" || t == "]" || t == "}" || t == ">") --depth;
+      if (t == ">>") depth -= 2;
+      if (t == "," && depth == 0) ++commas;
+    }
+    std::size_t type = n + 3;
+    if (type < end && tokens[type].text == "const") ++type;
+    if (end == tokens.size() || type >= end || commas > 0 || isPrimitive(tokens[type].text))
+      continue;
+    return TextProblem{n, "A " + std::string(tokens[n].text) +
+                              " constructor cannot take one parameter of an object type"};
+  }
+  return std::nullopt;
+}
+
 bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
   std::vector<std::vector<ScriptToken>> tokens;
   tokens.reserve(sections.size());
@@ -99,6 +137,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
   for (std::size_t s = 0; s < sections.size(); ++s) {
     if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = TraitProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = HiddenConstructorProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }

@@ -32,6 +32,12 @@ TextCheck NameProblem(const std::vector<ScriptToken>& tokens);
 // fails an internal assertion: `class A { A() final {} }`, `class A { g() override {} }`.
 TextCheck TraitProblem(const std::vector<ScriptToken>& tokens);
 
+// A private or protected constructor of one parameter of an object type fails an internal
+// assertion wherever code outside the class converts through it, and a conversion need
+// not be written as a call (`class B { protected B(const string&in s) {} }` with
+// `B b = "x";`): such a constructor is refused where it is declared.
+TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens);
+
 // The parser and the compiler recurse once per level of nesting and overflow the call
 // stack on deep texts; long chains of some operators and nested template types take
 // minutes to build. Each limit is far below where the library fails and far above what

@@ -172,6 +172,22 @@ TEST_F(ScriptTextTest, OverrideOrFinalWithoutAReturnTypeIsRefused) {
       << h.Err();
 }
 
+TEST_F(ScriptTextTest, AHiddenConstructorOfOneObjectIsRefused) {
+  ASSERT_TRUE(Load("int kept = 1;"));
+  for (const char* text :
+       {"class B { protected B(const string&in n) {} }", "class B { private B(sf::Vec2 v) {} }",
+        "class C {} class B { protected B(C@ c) {} }",
+        "class B { protected B(const array<int>&in a) {} }"})
+    ExpectRefused(text, "constructor cannot take one parameter of an object type", text);
+  // Public ones, more parameters, or one of a primitive type build.
+  EXPECT_TRUE(
+      Load("class B { B(const string&in n) {} protected B(int n) {} }\n"
+           "class D { private D(const string&in a, int b = 0) {} private D(const double&in d) {}\n"
+           "  private int x; }\n"
+           "int kept = 1; B b(\"x\");"))
+      << h.Err();
+}
+
 TEST_F(ScriptTextTest, OrdinaryBitwiseCodeBuilds) {
   const std::string texts[] = {
       "int Flag(int n) { return 1 << n; } int x = Flag(2) | Flag(3) & ~Flag(1);",
