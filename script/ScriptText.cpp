@@ -127,6 +127,17 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
   tokens.reserve(sections.size());
   for (const ScriptSection& section : sections) tokens.push_back(CodeTokens(engine, section.text));
 
+  // No code at all would still build where a pre-build callback adds a section of its
+  // own (the game adds its shared class), and the empty build would take the place of
+  // the running module and its state: it fails as the library fails an empty module.
+  bool empty = true;
+  for (const auto& text : tokens) empty = empty && text.empty();
+  if (empty) {
+    engine->WriteMessage(sections.empty() ? "" : sections[0].name.c_str(), 0, 0, asMSGTYPE_ERROR,
+                         "Nothing was built in the module");
+    return false;
+  }
+
   const auto report = [&](std::size_t section, const TextCheck& problem) {
     const ScriptToken& at = tokens[section][problem->token];
     const TextPosition place = PositionOf(sections[section].text, at);

@@ -154,9 +154,18 @@ TEST_F(ModulesTest, EmptyTextFailsCleanly) {
   EXPECT_FALSE(Load("// nothing here\n", "empty.as"));
   EXPECT_FALSE(h.scripts.IsLoaded("empty.as"));
 
-  // A loaded script whose new text is empty keeps running.
+  // A loaded script whose new text is empty keeps running, also where every build gets a
+  // section of the host's own (as the game's shared class) that would build alone.
   ASSERT_TRUE(Load("int n = 5;"));
   EXPECT_FALSE(Load(""));
+  EXPECT_EQ(Get<int>("n"), 5);
+  h.scripts.SetPreBuildCallback([](asIScriptModule* module) {
+    module->AddScriptSection("shared", "shared class Base {}");
+    return true;
+  });
+  h.ClearOutput();
+  for (const char* text : {"", "  \n// gone\n/* and this */\n"}) EXPECT_FALSE(Load(text)) << text;
+  EXPECT_NE(h.Err().find("Nothing was built in the module"), std::string::npos) << h.Err();
   EXPECT_EQ(Get<int>("n"), 5);
 }
 
