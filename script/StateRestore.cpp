@@ -26,9 +26,10 @@ void StateSnapshot::Restore(asIScriptModule* module) {
     if (saved == globalIndex.end()) continue;
     Value& value = *globals[saved->second].value;
     void* address = module->GetAddressOfGlobalVar(i);
-    if (isConst) {
+    if (isConst || globals[saved->second].constant) {
       // A constant takes its value from the new text; an edit of its initialiser is
-      // the point of reloading it. Handles to it follow it to its new object.
+      // the point of reloading it. So does a variable that was one: its old value was
+      // the old text's, never the game's. Handles to it follow it to its new object.
       asITypeInfo* type = nullptr;
       if (value.kind == Value::Kind::kObject && address && SameType(value, typeId, &type))
         Place(*value.node, address, type, false);

@@ -51,8 +51,9 @@ void StateSnapshot::Store(asIScriptModule* module) {
     const char* name = nullptr;
     const char* nameSpace = nullptr;
     int typeId = 0;
-    if (module->GetGlobalVar(i, &name, &nameSpace, &typeId) < 0) continue;
-    Global global{name ? name : "", nameSpace ? nameSpace : "", NewValue()};
+    bool isConst = false;
+    if (module->GetGlobalVar(i, &name, &nameSpace, &typeId, &isConst) < 0) continue;
+    Global global{name ? name : "", nameSpace ? nameSpace : "", NewValue(), isConst};
     StoreValue(*global.value, module->GetAddressOfGlobalVar(i), typeId);
     globalIndex.emplace(global.nameSpace + '\n' + global.name, globals.size());
     globals.push_back(std::move(global));

@@ -133,6 +133,7 @@ class StateSnapshot {
     std::string name;
     std::string nameSpace;
     Value* value;
+    bool constant;  // its value came from the text, not from the running game
   };
 
   // Store side.

@@ -129,6 +129,8 @@ const ReloadCase kCases[] = {
      "const int K = 2; const array<int> L = {2, 3}; string result;\n"
      "void check() { result = '' + K + L.length(); }",
      "22"},
+    {"AConstantMadeVariableTakesTheNewInitialiser", "const int K = 1; void step() {}",
+     "int K = 5; string result; void check() { result = '' + K; }", "5"},
     // Reset to the new initial value: the type no longer matches.
     {"TypeChangeResets",  //
      "int n = 5; void step() { n = 9; }",
