@@ -1,6 +1,7 @@
 #include "app/watch/FileList.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <set>
@@ -11,7 +12,7 @@ namespace {
 using DirId = std::pair<dev_t, ino_t>;
 
 void ListBelow(const std::string& dir, std::vector<std::string>& out, const std::string& pattern,
-               std::set<DirId>& seen) {
+               std::set<DirId>& seen, const std::string& top) {
   DIR* stream = opendir(dir.c_str());
   if (!stream) return;
   struct stat info;
@@ -26,7 +27,7 @@ void ListBelow(const std::string& dir, std::vector<std::string>& out, const std:
     const std::string path = dir + "/" + name;
     if (stat(path.c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      ListBelow(path, out, pattern, seen);
+      if (!LinksAbove(path, top)) ListBelow(path, out, pattern, seen, top);
     } else if (S_ISREG(info.st_mode) && MatchWildcard(pattern, name)) {
       out.push_back(dir == "." ? name : path);
     }
@@ -38,7 +39,24 @@ void ListBelow(const std::string& dir, std::vector<std::string>& out, const std:
 
 void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern) {
   std::set<DirId> seen;
-  ListBelow(dir, out, pattern, seen);
+  ListBelow(dir, out, pattern, seen, RealPath(dir));
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return "";
+  std::string real = resolved;
+  free(resolved);
+  return real;
+}
+
+bool LinksAbove(const std::string& path, const std::string& top) {
+  struct stat info;
+  if (top.empty() || lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+  const std::string target = RealPath(path);
+  if (target.empty()) return false;
+  if (target == "/" || target == top) return true;
+  return top.compare(0, target.size() + 1, target + "/") == 0;
 }
 
 bool MatchWildcard(const std::string& pattern, const std::string& name) {

@@ -7,8 +7,15 @@
 // Appends every file below `dir` (depth first, in the file system's order)
 // whose name matches `pattern`. Entries directly in "." are appended by name
 // alone, every other one as dir + "/" + name. A directory reached twice
-// through a link is listed once.
+// through a link is listed once, and a link to `dir` or above it not at all.
 void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern);
+
+// True when `path` is a symbolic link to a directory that holds `top` (a real path, see
+// RealPath) or is `top` itself, as a link to "/" does: walking it would walk `top` again
+// and everything around it, so walks below `top` leave such links alone.
+bool LinksAbove(const std::string& path, const std::string& top);
+// The path with every link resolved, or "" when it cannot be resolved.
+std::string RealPath(const std::string& path);
 
 // Whole-name, case-sensitive match: `*` stands for any run of characters,
 // `?` for exactly one.

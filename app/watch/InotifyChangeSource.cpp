@@ -10,6 +10,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/watch/FileList.h"
+
 namespace {
 
 // Not IN_MODIFY: a file is reported once its writer is done with it.
@@ -35,6 +37,7 @@ ChangeSourceImpl::ChangeSourceImpl(const std::string& root)
     fd = -1;
     return;
   }
+  realRoot = RealPath(root);
   AddTree("", nullptr, nullptr);
 }
 
@@ -107,7 +110,7 @@ void ChangeSourceImpl::AddTree(const std::string& dir, std::list<std::string>* f
     struct stat info;
     if (stat(FullPath(path).c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      subdirectories.push_back(path);
+      if (!LinksAbove(FullPath(path), realRoot)) subdirectories.push_back(path);
     } else if (found && S_ISREG(info.st_mode)) {
       AppendOnce(*found, path);
     }

@@ -81,4 +81,17 @@ TEST_F(ListFilesTest, LinkBackUpTheTreeListedOnce) {
               UnorderedElementsAre("kept", dir / "a.as", dir / "Game/b.as", dir / "Game/sub/c.as"));
 }
 
+// A link to the listed directory's parent, or to "/", would list everything around it; a
+// link to a folder beside it is followed.
+TEST_F(ListFilesTest, LinksAboveTheListedDirectoryAreNotFollowed) {
+  ASSERT_EQ(symlink(dir.path.c_str(), (dir / "Game/parent").c_str()), 0);
+  ASSERT_EQ(symlink("/", (dir / "Game/top").c_str()), 0);
+  TempDir beside;
+  beside.Write("e.as");
+  ASSERT_EQ(symlink(beside.path.c_str(), (dir / "Game/beside").c_str()), 0);
+  ListFiles(dir / "Game", out, "*.as");
+  EXPECT_THAT(out, UnorderedElementsAre("kept", dir / "Game/b.as", dir / "Game/sub/c.as",
+                                        dir / "Game/beside/e.as"));
+}
+
 }  // namespace

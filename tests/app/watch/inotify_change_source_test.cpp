@@ -30,9 +30,10 @@ struct InotifyChangeSourceTest : testing::Test {
   // Delivery is asynchronous in principle: to show that something was not
   // reported, write a sentinel file after it and collect everything handed
   // out until the sentinel arrives.
-  std::vector<std::string> ReportedUntilSentinel() {
+  // `root` is where the watched root lies within `dir`, if not at its top.
+  std::vector<std::string> ReportedUntilSentinel(const std::string& root = "") {
     const std::string sentinel = "sentinel-" + std::to_string(++sentinels);
-    dir.Write(sentinel);
+    dir.Write(root + sentinel);
     std::vector<std::string> reported;
     const auto end = std::chrono::steady_clock::now() + kDeadline;
     std::string path;
@@ -143,6 +144,22 @@ TEST_F(InotifyChangeSourceTest, LinkBackUpTheTreeWatchedOnce) {
   dir.Write("sub/a");
   dir.Write("b");
   EXPECT_THAT(ReportedUntilSentinel(), ElementsAre("sub/a", "b"));
+}
+
+// A link from inside the tree to a directory above the root (or to "/") would watch
+// everything around it, at start and in a folder moved in later.
+TEST_F(InotifyChangeSourceTest, LinksAboveTheRootAreNotWatched) {
+  dir.MakeDir("root");
+  dir.MakeDir("root/sub");
+  ASSERT_EQ(symlink(dir.path.c_str(), (dir / "root/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("/", (dir / "root/sub/top").c_str()), 0);
+  watcher.Watch(dir / "root");
+  dir.MakeDir("incoming");
+  ASSERT_EQ(symlink(dir.path.c_str(), (dir / "incoming/up").c_str()), 0);
+  ASSERT_EQ(rename((dir / "incoming").c_str(), (dir / "root/incoming").c_str()), 0);
+  dir.Write("outside");
+  dir.Write("root/sub/a");
+  EXPECT_THAT(ReportedUntilSentinel("root/"), ElementsAre("sub/a"));
 }
 
 TEST_F(InotifyChangeSourceTest, QueueOverflowSurvived) {
