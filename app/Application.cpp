@@ -4,6 +4,8 @@
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/System/Err.hpp>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <typeindex>
@@ -63,7 +65,13 @@ Application::~Application() {
 void Application::Init() {
   const Timestamp start = Now();
   StartServices();
-  Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");  // without it the font stays empty
+  // Without it the font stays empty. Not from a pipe or a device: the start would block.
+  std::error_code error;
+  const std::filesystem::file_status font = std::filesystem::status("FiraSans-Regular.otf", error);
+  if (std::filesystem::exists(font) && !std::filesystem::is_regular_file(font))
+    sf::err() << "Failed to load font \"FiraSans-Regular.otf\" (not a plain file)" << std::endl;
+  else
+    Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");
 
   ScriptManager& scripts = *Get<ScriptManager>();
   AddScriptExtensions(scripts, *Get<ResourceManager>());

@@ -16,7 +16,7 @@ PLATFORM_LINES = {"Setting vertical sync not supported"}
 
 
 class Game:
-    def __init__(self, binary, content, remove=(), files=None):
+    def __init__(self, binary, content, remove=(), files=None, prepare=None):
         self.dir = tempfile.mkdtemp(prefix="kestrunel-e2e-")
         shutil.copytree(content, self.dir, dirs_exist_ok=True)
         for name in remove:
@@ -25,6 +25,8 @@ class Game:
             os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
             with open(os.path.join(self.dir, name), "w") as f:
                 f.write(text)
+        if prepare:
+            prepare(self.dir)  # last changes to the folder before the game starts in it
         self.out = open(os.path.join(self.dir, "stdout.txt"), "w+")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "w+")
         self.proc = subprocess.Popen([binary], cwd=self.dir, stdout=self.out, stderr=self.err,
