@@ -7,9 +7,11 @@
 #include <SFML/System/Err.hpp>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 
+#include "app/Display.h"
 #include "app/MainLoop.h"
 #include "app/ScriptSetup.h"
 #include "app/watch/FileWatcher.h"
@@ -64,6 +66,8 @@ Application::~Application() {
 
 void Application::Init() {
   const Timestamp start = Now();
+  if (!DisplayAvailable())
+    throw std::runtime_error("cannot open the X display: is DISPLAY set to a running X server?");
   StartServices();
   // Without it the font stays empty. Not from a pipe or a device: the start would block.
   std::error_code error;
