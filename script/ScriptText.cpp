@@ -122,6 +122,23 @@ TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
+TextCheck TrailingCommaProblem(const std::vector<ScriptToken>& tokens) {
+  std::vector<bool> enumBraces;  // for each open brace: whether it opens an enum's body
+  for (std::size_t n = 0; n < tokens.size(); ++n) {
+    const std::string_view t = tokens[n].text;
+    if (t == "{") {
+      enumBraces.push_back(n >= 2 && tokens[n - 2].text == "enum");
+    } else if (t == "}") {
+      if (!enumBraces.empty()) enumBraces.pop_back();
+    } else if (t == "," && n + 1 < tokens.size() && tokens[n + 1].text == "}" &&
+               !(enumBraces.empty() || enumBraces.back()) &&
+               !(n > 0 && tokens[n - 1].text == "}")) {
+      return TextProblem{n, "An initialisation list cannot end with a comma"};
+    }
+  }
+  return std::nullopt;
+}
+
 bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
   std::vector<std::vector<ScriptToken>> tokens;
   tokens.reserve(sections.size());
@@ -149,6 +166,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
     if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = TraitProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = HiddenConstructorProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = TrailingCommaProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }

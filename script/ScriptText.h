@@ -38,6 +38,12 @@ TextCheck TraitProblem(const std::vector<ScriptToken>& tokens);
 // `B b = "x";`): such a constructor is refused where it is declared.
 TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens);
 
+// An initialisation list whose last element is empty, as a trailing comma makes it
+// (`array<int> a = {1, 2,};`), is built one element short, and creating the array then
+// reads past the list's memory. A comma right after a sub-list (`{{1}, }`) is harmless,
+// and so is the trailing comma of an enum.
+TextCheck TrailingCommaProblem(const std::vector<ScriptToken>& tokens);
+
 // The parser and the compiler recurse once per level of nesting and overflow the call
 // stack on deep texts; long chains of some operators and nested template types take
 // minutes to build. Each limit is far below where the library fails and far above what

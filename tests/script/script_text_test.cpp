@@ -188,6 +188,20 @@ TEST_F(ScriptTextTest, AHiddenConstructorOfOneObjectIsRefused) {
       << h.Err();
 }
 
+TEST_F(ScriptTextTest, AnInitialisationListEndingWithACommaIsRefused) {
+  ASSERT_TRUE(Load("int kept = 1;"));
+  for (const char* text :
+       {"array<int> a = {1, 2,};", "array<int> a = {1, , };", "class N {} array<N@> a = {null,,};",
+        "void f() { array<array<int>> a = {{1, 2}, {3,}}; }", "array<int> a = {,};"})
+    ExpectRefused(text, "An initialisation list cannot end with a comma", text);
+  // Empty elements before the end, a comma after a sub-list and an enum's comma build.
+  EXPECT_TRUE(
+      Load("enum E { A, B, }\nnamespace N { enum F { C, } }\n"
+           "array<int> a = {1, , 2};\narray<array<int>> b = {{1, 2},};\n"
+           "int kept = 1;"))
+      << h.Err();
+}
+
 TEST_F(ScriptTextTest, OrdinaryBitwiseCodeBuilds) {
   const std::string texts[] = {
       "int Flag(int n) { return 1 << n; } int x = Flag(2) | Flag(3) & ~Flag(1);",
