@@ -27,14 +27,25 @@ const ClockAnchor& Anchor() {
   return anchor;
 }
 
+namespace {
+
+// Stamps and spans wrap around in two's complement, as their script arithmetic does;
+// signed overflow would be undefined for stamps far from now.
+std::int64_t Wrapped(std::uint64_t value) { return static_cast<std::int64_t>(value); }
+std::uint64_t Bits(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+
+}  // namespace
+
 std::int64_t ToUnixSeconds(Timestamp stamp) {
-  std::int64_t d = (stamp - Anchor().stamp).count() / 100;
-  return (d + Anchor().wallTime) / 10000000;
+  const std::int64_t d = Wrapped(Bits(stamp.time_since_epoch().count()) -
+                                 Bits(Anchor().stamp.time_since_epoch().count())) /
+                         100;
+  return Wrapped(Bits(d) + Bits(Anchor().wallTime)) / 10000000;
 }
 
 Timestamp FromUnixSeconds(std::int64_t seconds) {
-  std::int64_t ns = (seconds * 10000000 - Anchor().wallTime) * 100;
-  return Anchor().stamp + Timespan(ns);
+  const std::uint64_t ns = (Bits(seconds) * 10000000u - Bits(Anchor().wallTime)) * 100u;
+  return Timestamp(Timespan(Wrapped(Bits(Anchor().stamp.time_since_epoch().count()) + ns)));
 }
 
 std::ostream& operator<<(std::ostream& out, Timespan span) {

@@ -52,4 +52,18 @@ TEST(TimestampText, FormatsLocalTimeAndRestoresFill) {
   EXPECT_EQ(out.str(), "2015-12-14 09:05:03 ##1");
 }
 
+// Far from now the conversions wrap around like the script arithmetic on stamps, instead
+// of overflowing (undefined, and caught by the sanitizer runs); near it they are exact.
+TEST(UnixSeconds, RoundTripNearNowAndWrapFarAway) {
+  for (const std::int64_t seconds : {std::int64_t(0), std::int64_t(1700000000)})
+    EXPECT_EQ(ToUnixSeconds(FromUnixSeconds(seconds)), seconds);
+  for (const std::int64_t seconds : {INT64_MIN, std::int64_t(-62135596800), INT64_MAX})
+    (void)ToUnixSeconds(FromUnixSeconds(seconds));
+  for (const std::int64_t count : {INT64_MIN, INT64_MAX}) {
+    std::ostringstream out;
+    out << Timestamp(Timespan(count));
+    EXPECT_FALSE(out.str().empty());
+  }
+}
+
 }  // namespace
