@@ -38,7 +38,13 @@ void SetFont(const sf::Font* font, sf::Text* self) {
   self->setFont(*font);
 }
 unsigned GetCharacterSize(const sf::Text* self) { return self->getCharacterSize(); }
-void SetCharacterSize(unsigned size, sf::Text* self) { self->setCharacterSize(size); }
+// Glyphs larger than the graphics driver's biggest texture crash the library's glyph
+// loading instead of failing; 4096 pixels fit under every driver's limit.
+constexpr unsigned kLargestCharacterSize = 4096;
+void SetCharacterSize(unsigned size, sf::Text* self) {
+  if (size > kLargestCharacterSize) throw std::length_error("Too large character size");
+  self->setCharacterSize(size);
+}
 const sf::Color& GetColor(const sf::Text* self) { return self->getFillColor(); }
 void SetColor(const sf::Color& color, sf::Text* self) { self->setFillColor(color); }
 // Both directions use the library's 8-bit conversion with the global locale.

@@ -23,6 +23,14 @@ void main() {
   t.CharacterSize = 12;
   t.Color = sf::Color::Yellow;
   println(t.String + ' ' + t.CharacterSize + ' ' + C(t.Color));
+  // Sizes whose glyphs no texture could hold are refused; the text keeps its size.
+  t.CharacterSize = 4096;
+  try {
+    t.CharacterSize = 100000;
+  } catch {
+    println(getExceptionInfo() + ' ' + t.CharacterSize);
+  }
+  t.CharacterSize = 12;
 
   println('' + int(sf::Text::Regular) + int(sf::Text::Bold) + int(sf::Text::Italic) +
           int(sf::Text::Underlined) + int(sf::Text::StrikeThrough));
@@ -58,6 +66,7 @@ void main() {
 true 30 [] 0 255,255,255,255
 hello 30 true
 abc 12 255,255,0,255
+Too large character size 4096
 01248
 5
 0,0,0,0 0,0,0,0
