@@ -12,6 +12,7 @@
 #include "script/Preservers.h"
 #include "script/Printing.h"
 #include "script/ScriptManager.h"
+#include "script/StringUtils.h"
 #include "script_api/MathTypes.h"
 #include "script_api/Time.h"
 
@@ -23,7 +24,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
   scripts.AddPreservedType("string", [] { return new ScriptManager::CSimpleType<std::string>(); });
-  scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
+  scripts.AddExtension("String Utils", &RegisterStringUtils);
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
   scripts.AddExtension("Math types", &RegisterMathTypes);
   AddTimeExtension(scripts);

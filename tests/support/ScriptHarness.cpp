@@ -11,6 +11,7 @@
 
 #include "app/ScriptSetup.h"
 #include "script/Printing.h"
+#include "script/StringUtils.h"
 
 using namespace AngelScript;
 
@@ -43,7 +44,7 @@ void AddStandardExtensions(ScriptManager& scripts) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
-  scripts.AddExtension("String Utils", [](asIScriptEngine* e) { RegisterStdStringUtils(e); });
+  scripts.AddExtension("String Utils", &RegisterStringUtils);
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
 }
 
