@@ -5,10 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "app/Application.h"
+#include "app/PlainFile.h"
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Goal.h"
@@ -159,18 +158,10 @@ std::string Lower(std::string name) {
 }  // namespace
 
 bool Level::Load(const std::string& path) {
-  // A folder opens as a stream on this platform, and reading it throws.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
   // Nothing past the largest level the format can describe is ever read: a bigger file
   // is no level, and reading it whole could exhaust the memory.
-  if (error || size > LevelFormat::kLargestUsefulSize) return false;
-  std::vector<char> bytes(static_cast<std::size_t>(size));
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  std::string bytes;
+  if (!ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes)) return false;
   return Parse(bytes.data(), bytes.size());
 }
 

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <list>
 #include <memory>
 #include <vector>
 
+#include "app/PlainFile.h"
 #include "script/BytecodeStore.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptText.h"
@@ -34,24 +34,10 @@ std::string Lower(const std::string& name) {
   return lower;
 }
 
-// Reads a whole script file. Only a plain file: a folder cannot be read, and a pipe or a
-// device would block the game or never end. The script library counts a section's bytes
-// in an int, so larger files are refused before they are read.
+// The script library counts a section's bytes in an int, so larger files are refused
+// before they are read.
 bool ReadScriptFile(const std::string& path, std::string& text) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max())) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  try {
-    text.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  return true;
+  return ReadPlainFile(path, static_cast<std::uintmax_t>(std::numeric_limits<int>::max()), text);
 }
 
 void RunFunction(asIScriptEngine* engine, asIScriptFunction* function) {

@@ -54,8 +54,7 @@ std::uint32_t FlagsOf(std::string_view token) {
 
 // Blanks, words, operators and punctuation are read here and only the rest by the engine's
 // tokenizer, which is slow to give them back one at a time: a word is what the engine reads as one
-// (a name or a keyword, without unicode names), and each distinct word is classed by the engine
-// once.
+// (a name or a keyword, without unicode names), which the engine only classes.
 std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view text) {
   std::vector<ScriptToken> tokens;
   tokens.reserve(text.size() / 4);
