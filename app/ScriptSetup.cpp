@@ -2,7 +2,6 @@
 
 #include <scriptarray.h>
 #include <scriptmath.h>
-#include <scriptstdstring.h>
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "script/Preservers.h"
 #include "script/Printing.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptString.h"
 #include "script/StringUtils.h"
 #include "script_api/MathTypes.h"
 #include "script_api/Time.h"
@@ -22,7 +22,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
   scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
-  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
+  scripts.AddExtension("String", &RegisterString);
   scripts.AddPreservedType("string", [] { return new ScriptManager::CSimpleType<std::string>(); });
   scripts.AddExtension("String Utils", &RegisterStringUtils);
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });

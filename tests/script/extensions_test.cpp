@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <scriptstdstring.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include "script/ScriptString.h"
 #include "support/ScriptHarness.h"
 
 using namespace AngelScript;
@@ -16,7 +16,7 @@ TEST(ScriptExtensions, RunInOrderWithDuplicatesAndHooksLast) {
   OutputCapture capture;
   ScriptManager scripts;
   std::vector<std::string> ran;
-  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
+  scripts.AddExtension("String", &RegisterString);
   scripts.AddExtension("Same", [&](asIScriptEngine*) { ran.push_back("first"); });
   scripts.AddExtension("Same", [&](asIScriptEngine*) { ran.push_back("second"); });
   scripts.AddExtension("Other", [&](asIScriptEngine*) { ran.push_back("third"); });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <scriptarray.h>
 #include <scriptmath.h>
-#include <scriptstdstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 
 #include "app/ScriptSetup.h"
 #include "script/Printing.h"
+#include "script/ScriptString.h"
 #include "script/StringUtils.h"
 
 using namespace AngelScript;
@@ -43,7 +43,7 @@ std::string Lower(std::string text) {
 void AddStandardExtensions(ScriptManager& scripts) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
-  scripts.AddExtension("String", [](asIScriptEngine* e) { RegisterStdString(e); });
+  scripts.AddExtension("String", &RegisterString);
   scripts.AddExtension("String Utils", &RegisterStringUtils);
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
 }
