@@ -1,6 +1,5 @@
 #include "app/ScriptSetup.h"
 
-#include <scriptarray.h>
 #include <scriptmath.h>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "script/BindingTable.h"
 #include "script/Preservers.h"
 #include "script/Printing.h"
+#include "script/ScriptArray.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptString.h"
 #include "script/StringUtils.h"
@@ -19,7 +19,7 @@
 using namespace AngelScript;
 
 void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
-  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
+  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterArray(e, true); });
   scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", &RegisterString);

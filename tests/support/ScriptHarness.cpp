@@ -1,7 +1,6 @@
 #include "support/ScriptHarness.h"
 
 #include <gtest/gtest.h>
-#include <scriptarray.h>
 #include <scriptmath.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "app/ScriptSetup.h"
 #include "script/Printing.h"
+#include "script/ScriptArray.h"
 #include "script/ScriptString.h"
 #include "script/StringUtils.h"
 
@@ -41,7 +41,7 @@ std::string Lower(std::string text) {
 }  // namespace
 
 void AddStandardExtensions(ScriptManager& scripts) {
-  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterScriptArray(e, true); });
+  scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterArray(e, true); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", &RegisterString);
   scripts.AddExtension("String Utils", &RegisterStringUtils);
