@@ -99,15 +99,6 @@ CScriptArray* ListFactory(asITypeInfo* type, void* list) {
 
 // --- element access and assignment -------------------------------------------------------
 
-// A handle stored into a busy array would release an object the sort still holds an
-// uncounted copy of, or whose method is running; reading through the const opIndex stays
-// open.
-void* At(asUINT index, CScriptArray* self) {
-  if (!busy.empty() && (self->GetElementTypeId() & asTYPEID_OBJHANDLE) && RefuseIfBusy(self))
-    return nullptr;
-  return self->At(index);
-}
-
 CScriptArray& Assign(const CScriptArray& other, CScriptArray* self) {
   if (!RefuseIfBusy(self)) *self = other;
   return *self;
@@ -154,13 +145,67 @@ void Resize(asUINT length, CScriptArray* self) {
 
 // --- ordering ----------------------------------------------------------------------------
 
+bool HoldsHandles(const CScriptArray* array) {
+  return array->GetElementTypeId() & asTYPEID_OBJHANDLE;
+}
+
+// Handle arrays are sorted on a copy holding references of its own: the sort moves handles
+// through uncounted copies, so a callback storing into the array (@a[0] = null) would
+// free an object the sort still holds. The sorted copy is then assigned back, over any
+// handle a callback stored meanwhile.
+template <typename Sorting>
+void SortSafely(CScriptArray* self, Sorting sort) {
+  BusyScope scope(self);
+  if (!HoldsHandles(self)) return sort(*self);
+  CScriptArray* copy = CScriptArray::Create(self->GetArrayObjectType());
+  if (!copy) return;
+  *copy = *self;
+  sort(*copy);
+  *self = *copy;
+  copy->Release();
+}
+
+// A search moves nothing, so for a handle array a reference to each element is enough to
+// keep the object whose opEquals runs alive when a callback stores over its handle.
+class ElementReferences {
+ public:
+  explicit ElementReferences(const CScriptArray* array) : type(array->GetArrayObjectType()) {
+    if (!HoldsHandles(array)) return;
+    held.reserve(array->GetSize());
+    for (asUINT i = 0; i < array->GetSize(); ++i)
+      if (void* object = *static_cast<void* const*>(array->At(i))) {
+        Change(object, true);  // undone in the destructor
+        held.push_back(object);
+      }
+  }
+  ~ElementReferences() {
+    for (void* object : held) Change(object, false);
+  }
+  ElementReferences(const ElementReferences&) = delete;
+  ElementReferences& operator=(const ElementReferences&) = delete;
+
+ private:
+  // Script objects are counted through their own interface, cheaper than the engine looking
+  // up the type's behaviours for each call.
+  void Change(void* object, bool add) const {
+    asITypeInfo* subtype = type->GetSubType();
+    if (subtype->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+      auto* script = static_cast<asIScriptObject*>(object);
+      add ? script->AddRef() : script->Release();
+    } else if (add) {
+      type->GetEngine()->AddRefScriptObject(object, subtype);
+    } else {
+      type->GetEngine()->ReleaseScriptObject(object, subtype);
+    }
+  }
+
+  asITypeInfo* type;
+  std::vector<void*> held;
+};
+
 void SortAll(bool ascending, CScriptArray* self) {
   if (RefuseIfBusy(self)) return;
-  BusyScope scope(self);
-  if (ascending)
-    self->SortAsc();
-  else
-    self->SortDesc();
+  SortSafely(self, [ascending](CScriptArray& a) { ascending ? a.SortAsc() : a.SortDesc(); });
 }
 
 // Fewer than two elements is nothing to do; otherwise the whole range must lie in the
@@ -169,8 +214,7 @@ void SortRange(asUINT start, asUINT count, bool ascending, CScriptArray* self) {
   if (count < 2 || RefuseIfBusy(self)) return;
   if (start >= self->GetSize() || std::uint64_t{start} + count > self->GetSize())
     return Raise(kOutOfBounds);
-  BusyScope scope(self);
-  self->Sort(start, count, ascending);
+  SortSafely(self, [=](CScriptArray& a) { a.Sort(start, count, ascending); });
 }
 
 void SortAsc(CScriptArray* self) { SortAll(true, self); }
@@ -187,8 +231,8 @@ void SortWith(asIScriptFunction* less, asUINT start, asUINT count, CScriptArray*
   if (count < 2 || RefuseIfBusy(self)) return;
   const asUINT size = self->GetSize();
   if (start >= size) return Raise(kOutOfBounds);
-  BusyScope scope(self);
-  self->Sort(less, start, std::min(count, size - start));
+  count = std::min(count, size - start);
+  SortSafely(self, [=](CScriptArray& a) { a.Sort(less, start, count); });
 }
 
 void Reverse(CScriptArray* self) {
@@ -199,17 +243,20 @@ void Reverse(CScriptArray* self) {
 
 int Find(void* value, const CScriptArray* self) {
   BusyScope scope(self);
+  ElementReferences held(self);
   return self->Find(value);
 }
 
 int FindFrom(asUINT start, void* value, const CScriptArray* self) {
   BusyScope scope(self);
+  ElementReferences held(self);
   return self->Find(start, value);
 }
 
 bool Equals(const CScriptArray& other, const CScriptArray* self) {
   BusyScope scopeSelf(self);
   BusyScope scopeOther(&other);
+  ElementReferences heldSelf(self), heldOther(&other);
   return *self == other;
 }
 
@@ -262,7 +309,8 @@ void RegisterGarbageCollection(Registrar& r) {
 }
 
 void RegisterAccessAndSize(Registrar& r) {
-  r.Method("T &opIndex(uint index)", asFUNCTION(At));
+  r.Method("T &opIndex(uint index)", asMETHODPR(CScriptArray, At, (asUINT), void*),
+           asCALL_THISCALL);
   r.Method("const T &opIndex(uint index) const",
            asMETHODPR(CScriptArray, At, (asUINT) const, const void*), asCALL_THISCALL);
   r.Method("array<T> &opAssign(const array<T>&in)", asFUNCTION(Assign));
@@ -283,12 +331,13 @@ void RegisterOrderAndSearch(Registrar& r) {
   r.Method("void sortDesc()", asFUNCTION(SortDesc));
   r.Method("void sortDesc(uint startAt, uint count)", asFUNCTION(SortDescRange));
   r.Method("void reverse()", asFUNCTION(Reverse));
-  r.Method("int find(const T&in value) const", asFUNCTION(Find));
-  r.Method("int find(uint startAt, const T&in value) const", asFUNCTION(FindFrom));
+  r.Method("int find(const T&in if_handle_then_const value) const", asFUNCTION(Find));
+  r.Method("int find(uint startAt, const T&in if_handle_then_const value) const",
+           asFUNCTION(FindFrom));
   // findByRef only compares addresses and calls no script, so it needs no busy mark.
-  r.Method("int findByRef(const T&in value) const",
+  r.Method("int findByRef(const T&in if_handle_then_const value) const",
            asMETHODPR(CScriptArray, FindByRef, (void*) const, int), asCALL_THISCALL);
-  r.Method("int findByRef(uint startAt, const T&in value) const",
+  r.Method("int findByRef(uint startAt, const T&in if_handle_then_const value) const",
            asMETHODPR(CScriptArray, FindByRef, (asUINT, void*) const, int), asCALL_THISCALL);
   r.Method("bool opEquals(const array<T>&in) const", asFUNCTION(Equals));
   r.Method("bool isEmpty() const", asMETHOD(CScriptArray, IsEmpty), asCALL_THISCALL);
@@ -309,7 +358,8 @@ void RegisterArray(asIScriptEngine* engine, bool defaultArray) {
   RegisterGarbageCollection(r);
   RegisterAccessAndSize(r);
   RegisterOrderAndSearch(r);
-  r.Check(engine->RegisterFuncdef("bool array<T>::less(const T&in a, const T&in b)"),
+  r.Check(engine->RegisterFuncdef("bool array<T>::less(const T&in if_handle_then_const a, "
+                                  "const T&in if_handle_then_const b)"),
           "array<T>::less");
   r.Method("void sort(const less &in, uint startAt = 0, uint count = uint(-1))",
            asFUNCTION(SortWith));

@@ -122,6 +122,7 @@ string JK(const array<K>&in a) { string s = "["; for (uint i = 0; i < a.length()
 string JH(const array<K@>&in a) { string s = "["; for (uint i = 0; i < a.length(); i++) s += (i > 0 ? "," : "") + S(a[i]); return s + "]"; }
 array<K> Ks() { array<K> a = {K(3,0), K(1,1), K(3,2), K(2,3), K(1,4), K(3,5)}; return a; }
 array<K@> Hs() { array<K@> a = {K(3,0), null, K(1,1), K(3,2), null, K(2,3), K(1,4)}; return a; }
+bool ConstLess(const K@&in a, const K@&in b) { return b !is null && (a is null || a.key < b.key); }
 class Plain { int v; }
 class OnlyCmp { int v; OnlyCmp() {} OnlyCmp(int x) { v = x; } int opCmp(const OnlyCmp&in o) const { return v - o.v; } }
 class Thrower { int opCmp(const Thrower&in o) const { throw("cmp failed"); return 0; } bool opEquals(const Thrower&in o) const { throw("eq failed"); return false; } }
@@ -130,6 +131,7 @@ class Thrower { int opCmp(const Thrower&in o) const { throw("cmp failed"); retur
 struct Snippet {
   const char* name;
   const char* body;  // the body of "void main()"
+  bool builds = true;
 };
 
 const Snippet kSnippets[] = {
@@ -220,6 +222,13 @@ const Snippet kSnippets[] = {
   K@ one = K(1, 1); array<K@> h = {one, one}; h.removeAt(0); @one = null; println(JH(h));
   array<K@> g = h; h.resize(0); println(JH(g) + h.length());
   const K@ c = K(5, 5); array<const K@> cs = {c}; println("" + cs.find(c));)"},
+    // Searching and ordering take a handle to a const object; storing one does not.
+    {"const handles", R"(
+  array<K@> h = Hs(); const K@ c = h[3]; println(h.find(c) + " " + h.find(1, c) + " " + h.findByRef(c) + " " + h.findByRef(4, c));
+  h.sort(ConstLess); println(JH(h));)"},
+    {"const handles are not stored", R"(
+  array<K@> h; const K@ c = K(1, 1); h.insertLast(c); h.insertAt(0, c); array<K@> g(2, c);)",
+     false},
     {"cycles are collected", R"(
   Node n; n.kids.insertLast(n); array<Node@> loose = {Node()}; loose[0].kids.insertLast(loose[0]);
   array<array<Node@>@> nest(1); @nest[0] = array<Node@>(); nest[0].insertLast(n); println("linked");)"},
@@ -259,22 +268,23 @@ std::string Script(const std::string& body) {
 }
 
 TEST(ArrayType, ScriptsPrintTheSameAsWithTheAddon) {
-  std::vector<std::pair<std::string, std::string>> cases;
-  for (const Snippet& s : kSnippets) cases.emplace_back(s.name, s.body);
-  cases.emplace_back("removeRange", RangeSnippet("a.removeRange(s, c)", NoUnsignedWrap));
-  cases.emplace_back("sortAsc range", RangeSnippet("a.sortAsc(s, c)", NoSignedWrap));
-  cases.emplace_back("sortDesc range", RangeSnippet("a.sortDesc(s, c)", NoSignedWrap));
-  cases.emplace_back("sort range",
-                     RangeSnippet("a.sort(function(x, y) { return x > y; }, s, c)", Any));
-  cases.emplace_back("find from",
-                     RangeSnippet("println(at + a.find(s, 3) + a.findByRef(s, a[0]))", Any));
+  std::vector<Snippet> cases(std::begin(kSnippets), std::end(kSnippets));
+  const std::string ranges[] = {
+      RangeSnippet("a.removeRange(s, c)", NoUnsignedWrap),
+      RangeSnippet("a.sortAsc(s, c)", NoSignedWrap), RangeSnippet("a.sortDesc(s, c)", NoSignedWrap),
+      RangeSnippet("a.sort(function(x, y) { return x > y; }, s, c)", Any),
+      RangeSnippet("println(at + a.find(s, 3) + a.findByRef(s, a[0]))", Any)};
+  const char* const rangeNames[] = {"removeRange", "sortAsc range", "sortDesc range", "sort range",
+                                    "find from"};
+  for (std::size_t i = 0; i < std::size(ranges); ++i)
+    cases.push_back({rangeNames[i], ranges[i].c_str()});
 
   ArrayEngine addon(ArrayKind::Addon), host(ArrayKind::Host);
-  for (const auto& [name, body] : cases) {
-    SCOPED_TRACE(name);
-    const std::string expected = addon.Run(Script(body));
-    EXPECT_EQ(host.Run(Script(body)), expected);
-    EXPECT_EQ(expected.find("build failed"), std::string::npos) << expected;
+  for (const Snippet& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = addon.Run(Script(c.body));
+    EXPECT_EQ(host.Run(Script(c.body)), expected);
+    EXPECT_EQ(expected.find("build failed") == std::string::npos, c.builds) << expected;
   }
 }
 

@@ -1,7 +1,8 @@
 // A callback run by a sort or a search (opCmp, opEquals, a sort predicate) cannot change
-// the array being sorted or searched: the change raises in the callback and again in the
-// caller once the operation is over, and the array keeps all its elements. Reading it,
-// changing other arrays, and dropping the last handle to it stay allowed.
+// the size or order of the array being sorted or searched: the change raises in the
+// callback and again in the caller once the operation is over, and the array keeps all its
+// elements. Reading it, storing a handle into it, changing other arrays, and dropping the
+// last handle to it stay allowed.
 class G {
   int v;
   G() {}
@@ -77,7 +78,8 @@ void main() {
   Try("resize values", 0);
   Try("resize handles", 1);
   Try("grow values", 2);
-  Try("store a null handle", 3);
+  Try("store a null handle", 3);  // the sorted copy is assigned over the stored handle
+  println("sorted " + handles[0].v + " to " + handles[19].v);
   Try("nested sort", 4);
   Try("assign over", 5);
 
@@ -96,6 +98,9 @@ void main() {
   try { println(values.find(G(99))); } catch { println("find: " + getExceptionInfo()); }
   change = 1;
   try { println(handles.find(G(99))); } catch { println("find handles: " + getExceptionInfo()); }
+  change = 3;
+  println("find storing a null handle: " + handles.find(G(5)) + " " + Sum(handles));
+  Fill();
   change = 0;
   array<G> copy = values;
   try { println(values == copy); } catch { println("compare: " + getExceptionInfo()); }
@@ -117,7 +122,8 @@ void main() {
 resize values: Cannot change an array while it is sorted or searched (20 210, 20 210)
 resize handles: Cannot change an array while it is sorted or searched (20 210, 20 210)
 grow values: Cannot change an array while it is sorted or searched (20 210, 20 210)
-store a null handle: Cannot change an array while it is sorted or searched (20 210, 20 210)
+store a null handle: finished (20 210, 20 210)
+sorted 1 to 20
 nested sort: Cannot change an array while it is sorted or searched (20 210, 20 210)
 assign over: Cannot change an array while it is sorted or searched (20 210, 20 210)
 predicate change 0: Cannot change an array while it is sorted or searched 51423
@@ -134,6 +140,7 @@ predicate change 10: Cannot change an array while it is sorted or searched 51423
 predicate change 11: Cannot change an array while it is sorted or searched 51423
 find: Cannot change an array while it is sorted or searched
 find handles: Cannot change an array while it is sorted or searched
+find storing a null handle: 15 1190
 compare: Cannot change an array while it is sorted or searched
 compare other side: Cannot change an array while it is sorted or searched
 20 20 true
