@@ -97,7 +97,7 @@ CScriptArray* ListFactory(asITypeInfo* type, void* list) {
   return Made(CScriptArray::Create(type, list));
 }
 
-// --- element access and assignment -------------------------------------------------------
+// --- assignment --------------------------------------------------------------------------
 
 CScriptArray& Assign(const CScriptArray& other, CScriptArray* self) {
   if (!RefuseIfBusy(self)) *self = other;
