@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,15 +247,18 @@ std::string RangeSnippet(const std::string& call, bool (*compared)(std::uint64_t
         starts += (starts.empty() ? "" : ",") + std::to_string(s);
         counts += (counts.empty() ? "" : ",") + std::to_string(c);
       }
-  return "  array<uint> starts = {" + starts + "}, counts = {" + counts +
-         "};\n"
-         "  for (uint i = 0; i < starts.length(); i++) {\n"
-         "    uint s = starts[i], c = counts[i]; array<int> a = {1, 2, 3, 4, 5}; string at = s + "
-         "\",\" + c + \": \";\n"
-         "    try { " +
-         call +
-         "; println(at + J(a)); } catch { println(at + getExceptionInfo()); }\n"
-         "  }\n";
+  std::string script = R"(
+  array<uint> starts = {STARTS}, counts = {COUNTS};
+  for (uint i = 0; i < starts.length(); i++) {
+    uint s = starts[i], c = counts[i];
+    array<int> a = {1, 2, 3, 4, 5};
+    string at = s + "," + c + ": ";
+    try { CALL; println(at + J(a)); } catch { println(at + getExceptionInfo()); }
+  })";
+  script.replace(script.find("STARTS"), 6, starts);
+  script.replace(script.find("COUNTS"), 6, counts);
+  script.replace(script.find("CALL"), 4, call);
+  return script;
 }
 
 // The add-on sums start and count in 32 bits (removeRange) or as int (ranged sorts).
