@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/ScriptArrayParts.h"
+#include "script/ScriptArrayInternal.h"
 
 using namespace AngelScript;
 
@@ -285,7 +285,7 @@ class Registrar {
 
 void RegisterLifetime(Registrar& r) {
   r.Behaviour(asBEHAVE_TEMPLATE_CALLBACK, "bool f(int&in, bool&out)",
-              asFUNCTION(array_parts::TemplateCallback), asCALL_CDECL);
+              asFUNCTION(array_internal::TemplateCallback), asCALL_CDECL);
   r.Behaviour(asBEHAVE_FACTORY, "array<T>@ f(int&in)", asFUNCTION(Factory), asCALL_CDECL);
   r.Behaviour(asBEHAVE_FACTORY, "array<T>@ f(int&in, uint length) explicit",
               asFUNCTION(FactoryLength), asCALL_CDECL);
@@ -349,7 +349,7 @@ void RegisterArray(asIScriptEngine* engine, bool defaultArray) {
   // The type cache is freed with asFreeMem (ScriptArraySubtype.cpp), so the array's
   // memory functions are pinned to the engine's; they are its defaults anyway.
   CScriptArray::SetMemoryFunctions(asAllocMem, asFreeMem);
-  array_parts::InstallCacheCleanup(engine);
+  array_internal::InstallCacheCleanup(engine);
 
   Registrar r(engine);
   r.Check(engine->RegisterObjectType("array<class T>", 0, asOBJ_REF | asOBJ_GC | asOBJ_TEMPLATE),

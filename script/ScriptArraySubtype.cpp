@@ -5,7 +5,7 @@
 
 #include <scriptarray.h>
 
-#include "script/ScriptArrayParts.h"
+#include "script/ScriptArrayInternal.h"
 
 using namespace AngelScript;
 
@@ -69,7 +69,7 @@ void CleanupCache(asITypeInfo* type) {
 
 }  // namespace
 
-namespace array_parts {
+namespace array_internal {
 
 bool TemplateCallback(asITypeInfo* type, bool& dontGarbageCollect) {
   const int typeId = type->GetSubTypeId();
@@ -88,4 +88,4 @@ void InstallCacheCleanup(asIScriptEngine* engine) {
   engine->SetTypeInfoUserDataCleanupCallback(CleanupCache, kArrayCacheKey);
 }
 
-}  // namespace array_parts
+}  // namespace array_internal

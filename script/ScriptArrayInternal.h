@@ -3,7 +3,7 @@
 
 #include <angelscript.h>
 
-namespace array_parts {
+namespace array_internal {
 
 // The template callback: whether array<subtype> may exist, and whether it needs the
 // garbage collector ("bool f(int&in, bool&out)").
@@ -12,4 +12,4 @@ bool TemplateCallback(AngelScript::asITypeInfo* type, bool& dontGarbageCollect);
 // Frees the per-type cache CScriptArray keeps in an array type's user data.
 void InstallCacheCleanup(AngelScript::asIScriptEngine* engine);
 
-}  // namespace array_parts
+}  // namespace array_internal
