@@ -20,3 +20,8 @@ class BytecodeStore : public AngelScript::asIBinaryStream {
   std::vector<unsigned char> data;
   std::size_t readPosition = 0;
 };
+
+// Whether moving the module as bytecode would change what it computes. The library writes
+// a 64-bit constant whose bits are 0x8000000000000000 (the smallest int64, 2^63 as uint64,
+// -0.0 as double) as a negative zero, which reads back as 0.
+bool LosesConstantsInBytecode(AngelScript::asIScriptModule* module);

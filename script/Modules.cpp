@@ -174,12 +174,22 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
   // Move the bytecode into a fresh module. It loads (and its globals are initialised)
   // under a name of its own, so that a failure there still leaves the running module
   // and its state; only then does it take the script's name.
-  BytecodeStore bytecode;
-  scratch->SaveByteCode(&bytecode, false);
-  engine->DiscardModule(kScratchModule);
   const std::string loading = lower + kLoadingSuffix;
-  asIScriptModule* fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
-  if (fresh->LoadByteCode(&bytecode) < 0) {
+  asIScriptModule* fresh = nullptr;
+  bool loaded = false;
+  if (LosesConstantsInBytecode(scratch)) {
+    // The move would turn some of its constants into 0: the scratch build itself is kept.
+    scratch->SetName(loading.c_str());
+    fresh = scratch;
+    loaded = fresh->ResetGlobalVars(nullptr) >= 0;
+  } else {
+    BytecodeStore bytecode;
+    scratch->SaveByteCode(&bytecode, false);
+    engine->DiscardModule(kScratchModule);
+    fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
+    loaded = fresh->LoadByteCode(&bytecode) >= 0;
+  }
+  if (!loaded) {
     PutBackTracked(pending);
     ForgetObjectsOf(fresh);
     ForgetStoppedFunctionsOf(fresh);

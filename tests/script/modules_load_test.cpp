@@ -187,6 +187,28 @@ TEST_F(ModulesTest, BytecodeStoreNeverReadsPastWhatWasWritten) {
   module->Discard();
 }
 
+// Where the constant the bytecode would lose sits: in a function, a method, a lambda, a
+// global's initialiser; an ordinary script is moved as bytecode.
+TEST_F(ModulesTest, FindsTheConstantsABytecodeMoveWouldLose) {
+  const struct {
+    const char* text;
+    bool loses;
+  } cases[] = {
+      {"int64 f() { return 5000000000 - 1; } double g() { return 0.0; }", false},
+      {"int64 f() { return -9223372036854775807 - 1; }", true},
+      {"class A { double d() { return -0.0; } }", true},
+      {"funcdef uint64 F(); F@ f = function() { return 9223372036854775808; };", true},
+      {"int64 smallest = -9223372036854775807 - 1;", true},
+  };
+  for (const auto& c : cases) {
+    asIScriptModule* module = h.Engine()->GetModule("lossy", asGM_ALWAYS_CREATE);
+    ASSERT_GE(module->AddScriptSection("lossy", c.text), 0);
+    ASSERT_GE(module->Build(), 0) << c.text << h.Err();
+    EXPECT_EQ(LosesConstantsInBytecode(module), c.loses) << c.text;
+    module->Discard();
+  }
+}
+
 TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
   std::string seen;
   h.scripts.SetPreBuildCallback([&seen](asIScriptModule* module) {
