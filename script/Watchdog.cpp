@@ -104,6 +104,12 @@ void ScriptManager::ForgetStoppedFunctionsOf(asIScriptModule* module) {
 }
 
 void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) {
+  // Native code may call back into script after the stop and go on with the next call
+  // (a sort's comparisons, a search's opEquals): each of them stops at once.
+  if (watch->expired) {
+    context->Abort();
+    return;
+  }
   if (--watch->statementsLeft != 0) return;
   watch->statementsLeft = kStatementsPerReading;
   const Clock::time_point now = Clock::now();
@@ -112,7 +118,7 @@ void ScriptManager::Watch::OnStatement(asIScriptContext* context, Watch* watch) 
     watch->deadline = now + watch->host->timeBudget;
     return;
   }
-  if (now < watch->deadline || watch->expired) return;
+  if (now < watch->deadline) return;
   watch->expired = true;
 
   const char* section = nullptr;

@@ -172,6 +172,49 @@ TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
   EXPECT_NE(h.Err().find(stopped), std::string::npos) << h.Err();
 }
 
+// Native code that calls script again and again (a sort's comparisons, a search's
+// opEquals, a sort predicate) goes on after one of those calls is stopped; each later one
+// stops at once, so the call that started the sort ends within its budget. A sort too long
+// for the budget is stopped the same way.
+TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
+  ScriptHarness h;
+  h.scripts.SetTimeBudget(20ms);
+  ASSERT_TRUE(h.Load(R"(
+    class G {
+      int v;
+      G() {}
+      G(int x) { v = x; }
+      int opCmp(const G&in o) const { while (true) {} return 0; }
+      bool opEquals(const G&in o) const { while (true) {} return false; }
+    }
+    bool Forever(const int&in a, const int&in b) { while (true) {} return a < b; }
+    array<G> values = {G(3), G(2), G(1)};
+    int after = 0;
+    void SortValues() { values.sortAsc(); after++; }
+    void FindValue() { values.find(G(2)); after++; }
+    void CompareArrays() { array<G> other = values; bool same = values == other; after++; }
+    void SortWithPredicate() { array<int> a = {3, 2, 1}; a.sort(Forever); after++; }
+    void SortLong() {
+      array<int> a;
+      for (int i = 0; i < 60000; i++) a.insertLast(i);
+      a.sort(function(x, y) { return x > y; });
+      after++;
+    }
+    void Count() { after++; }
+  )")) << h.Err();
+  for (const char* call : {"void SortValues()", "void FindValue()", "void CompareArrays()",
+                           "void SortWithPredicate()", "void SortLong()"}) {
+    h.ClearOutput();
+    EXPECT_FALSE(h.Run(call)) << call;
+    EXPECT_NE(h.Err().find("ran for more than 20 ms and was stopped"), std::string::npos)
+        << call << "\n"
+        << h.Err();
+  }
+  EXPECT_EQ(*h.Global<int>("after"), 0) << "no stopped call went on";
+  ASSERT_TRUE(h.Run("void Count()")) << h.exception;
+  EXPECT_EQ(*h.Global<int>("after"), 1);
+}
+
 // Calls that end within the budget are never stopped, however many run.
 TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {
   ScriptHarness h;
