@@ -1,5 +1,6 @@
 #include "script/BytecodeStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace AngelScript;
@@ -43,22 +44,24 @@ bool HasLostConstant(asIScriptFunction* function) {
 
 }  // namespace
 
-bool LosesConstantsInBytecode(asIScriptModule* module) {
+bool LosesConstantsInBytecode(asIScriptModule* module, int& highestId) {
   // The module lists neither its global initialisers nor every method, so every function
-  // of the engine is looked at. Ids are handed out densely, reusing those of discarded
-  // functions; a long run of free ids means the end of the table.
+  // of the engine is looked at. Ids are handed out densely, a new function taking the
+  // id of a discarded one first; so past the highest id ever seen, a long run of free ids
+  // means the end of the table.
   asIScriptEngine* engine = module->GetEngine();
   constexpr int kFreeRunAtTheEnd = 4096;
-  for (int id = 0, free = 0; free < kFreeRunAtTheEnd; ++id) {
+  bool loses = false;
+  for (int id = 0, free = 0; id <= highestId || free < kFreeRunAtTheEnd; ++id) {
     asIScriptFunction* function = engine->GetFunctionById(id);
     if (!function) {
       ++free;
       continue;
     }
     free = 0;
-    if (function->GetModule() == module && function->GetFuncType() == asFUNC_SCRIPT &&
-        HasLostConstant(function))
-      return true;
+    highestId = std::max(highestId, id);
+    if (!loses && function->GetModule() == module && function->GetFuncType() == asFUNC_SCRIPT)
+      loses = HasLostConstant(function);
   }
-  return false;
+  return loses;
 }

@@ -24,4 +24,6 @@ class BytecodeStore : public AngelScript::asIBinaryStream {
 // Whether moving the module as bytecode would change what it computes. The library writes
 // a 64-bit constant whose bits are 0x8000000000000000 (the smallest int64, 2^63 as uint64,
 // -0.0 as double) as a negative zero, which reads back as 0.
-bool LosesConstantsInBytecode(AngelScript::asIScriptModule* module);
+// `highestId` is the highest function id any scan has seen, kept by the caller between
+// scans: ids up to it are all looked at, whatever the gaps between them.
+bool LosesConstantsInBytecode(AngelScript::asIScriptModule* module, int& highestId);

@@ -177,7 +177,7 @@ bool ScriptManager::LoadFromMemory(const std::string& name, const char* text, st
   const std::string loading = lower + kLoadingSuffix;
   asIScriptModule* fresh = nullptr;
   bool loaded = false;
-  if (LosesConstantsInBytecode(scratch)) {
+  if (LosesConstantsInBytecode(scratch, highestFunctionId)) {
     // The move would turn some of its constants into 0: the scratch build itself is kept.
     scratch->SetName(loading.c_str());
     fresh = scratch;

@@ -133,6 +133,8 @@ class ScriptManager {
   // forgotten before it goes (a load replaces it) and after a load ran its functions
   // (which are then removed), so the list only ever names functions of living modules.
   std::vector<AngelScript::asIScriptFunction*> stoppedFunctions;
+  // The highest function id seen by the constant scan of a load (BytecodeStore.cpp).
+  int highestFunctionId = 0;
 };
 
 #include "script/HookCall.h"

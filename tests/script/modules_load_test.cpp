@@ -204,9 +204,21 @@ TEST_F(ModulesTest, FindsTheConstantsABytecodeMoveWouldLose) {
     asIScriptModule* module = h.Engine()->GetModule("lossy", asGM_ALWAYS_CREATE);
     ASSERT_GE(module->AddScriptSection("lossy", c.text), 0);
     ASSERT_GE(module->Build(), 0) << c.text << h.Err();
-    EXPECT_EQ(LosesConstantsInBytecode(module), c.loses) << c.text;
+    int highest = 0;
+    EXPECT_EQ(LosesConstantsInBytecode(module, highest), c.loses) << c.text;
     module->Discard();
   }
+}
+
+// A big script that shrinks frees thousands of function ids at once; a script built after
+// it takes the highest of them, past the gap, and its constant is still found.
+TEST_F(ModulesTest, KeepsAWideConstantInIdsFreedByAShrunkScript) {
+  std::string big;
+  for (int n = 0; n < 6000; ++n) big += "int f" + std::to_string(n) + "() { return 1; }\n";
+  ASSERT_TRUE(h.Load(big, "big.as")) << h.Err();
+  ASSERT_TRUE(h.Load("void main() {}", "big.as")) << h.Err();
+  ASSERT_TRUE(h.Load("uint64 half = 9223372036854775808;", "wide.as")) << h.Err();
+  EXPECT_EQ(*h.Global<asQWORD>("half", "wide.as"), 9223372036854775808ull);
 }
 
 TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
