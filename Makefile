@@ -6,10 +6,18 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# The package set-up runs once: its stamp keeps later builds from running it again;
+# `make setup` runs it on demand.
+SETUP_STAMP = $(BUILD_DIR)/.setup-done
+
 setup:
 	@bash tools/setup.sh
+	@mkdir -p $(BUILD_DIR) && touch $(SETUP_STAMP)
 
-configure: setup
+$(SETUP_STAMP):
+	@$(MAKE) --no-print-directory setup
+
+configure: $(SETUP_STAMP)
 	@echo "build: configuring $(BUILD_DIR)"
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 

@@ -14,19 +14,13 @@
 #include "app/Display.h"
 #include "app/MainLoop.h"
 #include "app/ScriptSetup.h"
-#include "app/watch/FileWatcher.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
+#include "watch/FileWatcher.h"
 
 using namespace AngelScript;
-
-namespace {
-
-constexpr int kWindowUserData = 27361;
-constexpr int kFontUserData = 61559;
-
-}  // namespace
 
 Timespan MeasureClockPrecision(const std::function<Timestamp()>& clock) {
   Timespan best(10000000000);
@@ -82,13 +76,17 @@ void Application::Init() {
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();
-  engine->SetUserData(Get<sf::RenderWindow>(), kWindowUserData);
-  engine->SetUserData(Get<sf::Font>(), kFontUserData);
+  user_data::Set<user_data::EngineKey::kWindow>(engine, Get<sf::RenderWindow>());
+  user_data::Set<user_data::EngineKey::kDefaultFont>(engine, Get<sf::Font>());
 
   DeclareApplicationHooks(scripts);
 
   Get<FileWatcher>()->Watch(".");
   std::cout << "Init took " << (Now() - start) << std::endl;
+}
+
+LevelServices Application::GameServices() const {
+  return LevelServices{Get<ScriptManager>(), Get<ResourceManager>()};
 }
 
 void Application::Run() {
@@ -106,7 +104,8 @@ void Application::Run() {
   FitViews(window.getSize(), loop.uiView, loop.worldView);
   window.setView(loop.worldView);
 
-  stateManager->ChangeTo<GameState>();
+  // Owned by the state manager from here, even when entering it throws.
+  stateManager->SetState(new GameState(GameServices(), Get<sf::Font>()), false);
   loop.worldView = window.getView();  // a view the state set while entering stays
 
   loop.Begin(Now());

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "app/ServiceRegistry.h"
-#include "app/StateManager.h"
-#include "app/Time.h"
+#include "base/Time.h"
+#include "game/LevelServices.h"
+#include "state/StateManager.h"
 
 class Application {
  public:
@@ -36,6 +37,8 @@ class Application {
 
   StateManager& States() { return *stateManager; }
   const ServiceRegistry& Services() const { return services; }
+  // What the game state and the level loader use, from the registry.
+  LevelServices GameServices() const;
 
  private:
   ServiceRegistry services;

@@ -6,9 +6,10 @@
 #include <iostream>
 #include <string>
 
-#include "app/StateManager.h"
-#include "app/watch/FileWatcher.h"
-#include "script/ScriptManager.h"
+#include "app/ApplicationHooks.h"
+#include "script/host/ScriptManager.h"
+#include "state/StateManager.h"
+#include "watch/FileWatcher.h"
 
 void FitViews(sf::Vector2u windowSize, sf::View& uiView, sf::View& worldView) {
   const float w = static_cast<float>(windowSize.x);
@@ -44,25 +45,25 @@ void MainLoop::Frame(Timestamp now) {
   IState* state = states.current;
   while (stepper.Step()) {
     if ((state = states.current)) state->Tick(kTickLength);
-    scripts.CallHook("Tick", kTickLength);
+    scripts.CallHook(kTickHook, kTickLength);
   }
 
   if ((state = states.current)) state->Update(elapsed);
-  scripts.CallHook("Update", elapsed);
+  scripts.CallHook(kUpdateHook, elapsed);
 
   sf::RenderTarget* target = &window;
   window.clear(sf::Color(0, 0, 0, 255));
   window.setView(worldView);
   if ((state = states.current)) state->Draw(target);
   states.target = target;
-  scripts.CallHook("Draw", states.target);
+  scripts.CallHook(kDrawHook, states.target);
 
   // A view set while drawing the world stays for the next frames; the interface's does not.
   worldView = window.getView();
   window.setView(uiView);
   if ((state = states.current)) state->DrawUI(target);
   states.target = target;
-  scripts.CallHook("DrawUI", states.target);
+  scripts.CallHook(kDrawUIHook, states.target);
 
   window.display();
 
@@ -94,29 +95,29 @@ void MainLoop::HandleEvent(const sf::Event& event) {
   if (IState* state = states.current) state->OnEvent(event);
   switch (event.type) {
     case sf::Event::TextEntered:
-      scripts.CallHook("Text.Entered", static_cast<sf::Uint32>(event.text.unicode));
+      scripts.CallHook(kTextEnteredHook, event.text.unicode);
       break;
     case sf::Event::KeyPressed:
     case sf::Event::KeyReleased:
-      scripts.CallHook("Keyboard.Key", event.key.code, event.type == sf::Event::KeyPressed);
+      scripts.CallHook(kKeyboardKeyHook, event.key.code, event.type == sf::Event::KeyPressed);
       break;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-      scripts.CallHook("Mouse.Button",
+      scripts.CallHook(kMouseButtonHook,
                        sf::Vector2f(static_cast<float>(event.mouseButton.x),
                                     static_cast<float>(event.mouseButton.y)),
                        event.mouseButton.button, event.type == sf::Event::MouseButtonPressed);
       break;
     case sf::Event::MouseMoved:
-      scripts.CallHook("Mouse.Moved", sf::Vector2f(sf::Mouse::getPosition(window)));
+      scripts.CallHook(kMouseMovedHook, sf::Vector2f(sf::Mouse::getPosition(window)));
       break;
     case sf::Event::JoystickButtonPressed:
     case sf::Event::JoystickButtonReleased:
-      scripts.CallHook("Joystick.Button", event.joystickButton.joystickId,
+      scripts.CallHook(kJoystickButtonHook, event.joystickButton.joystickId,
                        event.joystickButton.button, event.type == sf::Event::JoystickButtonPressed);
       break;
     case sf::Event::JoystickMoved:
-      scripts.CallHook("Joystick.Moved", event.joystickMove.joystickId, event.joystickMove.axis,
+      scripts.CallHook(kJoystickMovedHook, event.joystickMove.joystickId, event.joystickMove.axis,
                        event.joystickMove.position);
       break;
     default:

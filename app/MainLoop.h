@@ -7,7 +7,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <functional>
 
-#include "app/Time.h"
+#include "base/Time.h"
 
 namespace sf {
 class Event;

@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "app/ApplicationHooks.h"
 #include "game/EntityApi.h"
 #include "resources/ResourcesApi.h"
-#include "script/BindingTable.h"
-#include "script/Preservers.h"
-#include "script/Printing.h"
-#include "script/ScriptArray.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptString.h"
-#include "script/StringUtils.h"
+#include "script/host/Printing.h"
+#include "script/host/ScriptManager.h"
+#include "script/reload/Preservers.h"
+#include "script/types/ScriptArray.h"
+#include "script/types/ScriptString.h"
+#include "script/types/StringUtils.h"
+#include "script_api/BindingTable.h"
 #include "script_api/MathTypes.h"
 #include "script_api/Time.h"
 
@@ -34,14 +35,5 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
 }
 
 void DeclareApplicationHooks(ScriptManager& scripts) {
-  scripts.DeclareHook("Tick", "void f(const Timespan&in)");
-  scripts.DeclareHook("Update", "void f(const Timespan&in)");
-  scripts.DeclareHook("Draw", "void f(sf::Renderer@)");
-  scripts.DeclareHook("DrawUI", "void f(sf::Renderer@)");
-  scripts.DeclareHook("Keyboard.Key", "void f(sf::Keyboard::Key, bool)");
-  scripts.DeclareHook("Joystick.Button", "void f(uint, uint, bool)");
-  scripts.DeclareHook("Joystick.Moved", "void f(uint, sf::Joystick::Axis, float)");
-  scripts.DeclareHook("Mouse.Button", "void f(const sf::Vec2&in, sf::Mouse::Button, bool)");
-  scripts.DeclareHook("Mouse.Moved", "void f(const sf::Vec2&in)");
-  scripts.DeclareHook("Text.Entered", "void f(uint)");
+  for (const HookInfo& hook : kApplicationHooks) scripts.DeclareHook(hook.name, hook.declaration);
 }

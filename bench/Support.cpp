@@ -1,5 +1,6 @@
 #include "bench/Support.h"
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Err.hpp>
 #include <cstdio>
@@ -10,10 +11,10 @@
 #include <stdexcept>
 
 #include "app/ScriptSetup.h"
-#include "app/StateManager.h"
-#include "app/watch/FileWatcher.h"
 #include "game/GameState.h"
+#include "state/StateManager.h"
 #include "tools/lvltool/LevelPack.h"
+#include "watch/FileWatcher.h"
 
 namespace fs = std::filesystem;
 
@@ -234,7 +235,7 @@ RealGame::RealGame(const std::map<std::string, std::string>& files,
   FitViews(window.getSize(), loop->uiView, loop->worldView);
   window.setView(loop->worldView);
   app.States().target = &window;
-  state = new GameState(std::move(clock));
+  state = new GameState(app.GameServices(), app.Get<sf::Font>(), std::move(clock));
   app.States().SetState(state, false);
   loop->worldView = window.getView();
   if (state->CurrentLevel().Entities().size() != kBenchEntities + 1)

@@ -15,7 +15,7 @@
 #include "app/MainLoop.h"
 #include "game/GameClock.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 class GameState;
 

@@ -1,6 +1,5 @@
 #include "fuzz/FuzzHost.h"
 
-#include <chrono>
 #include <angelscript.h>
 #include <stdlib.h>
 
@@ -16,8 +15,10 @@
 #include "app/Application.h"
 #include "app/ScriptSetup.h"
 #include "game/EntityApi.h"
+#include "game/GameHooks.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
 
 #ifndef CONTENT_DIR
 #error "CONTENT_DIR names the folder that holds the game's sounds"
@@ -137,18 +138,19 @@ FuzzHost::FuzzHost() {
   asIScriptEngine* engine = scripts.GetEngine();
   engine->RegisterGlobalFunction("void LoadLevel(const string&in)", asFUNCTION(IgnoreLoadLevel),
                                  asCALL_CDECL);
-  scripts.DeclareHook("OnCommand", "void f(const string&in, const string&in)");
-  scripts.DeclareHook("OnLevelEnd", "void f()");
+  scripts.DeclareHook(kOnCommand);
+  scripts.DeclareHook(kOnLevelEnd);
   scripts.SetPreBuildCallback(&AddScriptEntitySection);
   level = std::make_unique<Level>();
-  level->app = app;
-  engine->SetUserData(level.get(), kLevelUserData);
+  user_data::Set<user_data::EngineKey::kLevel>(engine, level.get());
 
   for (asUINT i = 0; i < engine->GetModuleCount(); ++i)
     startupModules.emplace_back(engine->GetModuleByIndex(i)->GetName());
 }
 
 ScriptManager& FuzzHost::Scripts() { return *app->Get<ScriptManager>(); }
+
+LevelServices FuzzHost::Services() const { return app->GameServices(); }
 
 void FuzzHost::Run(const std::function<void()>& body) {
   Silence silence;

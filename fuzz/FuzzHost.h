@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/Level.h"
+#include "game/LevelServices.h"
 
 class Application;
 class ScriptManager;
@@ -25,6 +26,8 @@ class FuzzHost {
   void Run(const std::function<void()>& body);
 
   ScriptManager& Scripts();
+  // The script host and resources, for loading levels.
+  LevelServices Services() const;
   // The level the script interface creates entities on, as the game state's is.
   Level& GetLevel() { return *level; }
 

@@ -13,7 +13,8 @@
 #include "fuzz/ScriptFilter.h"
 #include "game/Entity.h"
 #include "game/Level.h"
-#include "script/ScriptManager.h"
+#include "game/LevelLoader.h"
+#include "script/host/ScriptManager.h"
 #include "tools/lvltool/LevelPack.h"
 #include "tools/lvltool/LevelSource.h"
 #include "tools/lvltool/LevelText.h"
@@ -35,7 +36,7 @@ namespace {
 
 const Timespan kStep(15000000);  // the main loop's fixed step
 
-// ---- Level::Parse ----
+// ---- loading a level ----
 
 // Names the level loads scripts by: one that leaves the scratch directory could reach
 // scripts on disk that the filter never saw.
@@ -165,10 +166,11 @@ int FuzzLevelParse(const std::uint8_t* data, std::size_t size) {
   FuzzHost& host = FuzzHost::Get();
   host.Run([&] {
     Level& level = host.GetLevel();
-    const bool parsed = level.Parse(reinterpret_cast<const char*>(data), size);
+    const bool parsed =
+        LevelLoader(host.Services()).LoadBytes(level, reinterpret_cast<const char*>(data), size);
     // The tool promises the game's checks; a level one of them refuses cannot be built.
     if (parsed != valid)
-      Fail(std::string("Level::Parse ") + (parsed ? "accepts" : "refuses") +
+      Fail(std::string("The level loader ") + (parsed ? "accepts" : "refuses") +
            " a file the level tool " + (valid ? "accepts" : "refuses: " + reason));
     if (!parsed) return;
     CheckAgainstDecoded(level, decoded);

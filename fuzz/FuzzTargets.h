@@ -9,7 +9,7 @@
 
 namespace fuzz {
 
-// Level::Parse of the bytes as a level file, checked against the level tool's decoder,
+// The level loader on the bytes as a level file, checked against the level tool's decoder,
 // then the level played for a few steps with every command.
 int FuzzLevelParse(const std::uint8_t* data, std::size_t size);
 

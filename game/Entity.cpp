@@ -3,9 +3,12 @@
 
 #include <angelscript.h>
 
+#include <cmath>
+
+#include "game/Board.h"
 #include "game/EntityApi.h"
-#include "game/Level.h"
-#include "script/ScriptManager.h"
+#include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
 
 using namespace AngelScript;
 
@@ -18,8 +21,9 @@ Entity::~Entity() {
     // callback into it.
     if (Entity** handle = EntityHandleOf(scriptObject))
       if (*handle == this) *handle = nullptr;
-    auto* host = static_cast<ScriptManager*>(scriptObject->GetEngine()->GetUserData(kHostUserData));
-    if (host) host->UntrackObject(scriptObject);
+    if (ScriptManager* host =
+            user_data::Get<user_data::EngineKey::kHost>(scriptObject->GetEngine()))
+      host->UntrackObject(scriptObject);
     LetGoOfObject();
   }
   if (weakFlag) weakFlag->Release();
@@ -43,7 +47,6 @@ const std::string& Entity::TypeName() const {
 bool Entity::IsScripted() const { return IsLinked(); }
 bool Entity::IsGoal() const { return goal; }
 bool Entity::IsCompleted() const { return completed; }
-void Entity::OnAdded() {}
 
 int Entity::AddRef() {
   if (IsAlive()) {
@@ -68,7 +71,7 @@ int Entity::Release() {
 void Entity::HoldForLevel() { ++refCount; }
 
 void Entity::EndForLevel() {
-  level = nullptr;
+  board = nullptr;
   if (IsAlive() && linkHold) {
     linkHold = false;
     // May destroy the object; its handle's count goes, the level's stays.
@@ -78,14 +81,31 @@ void Entity::EndForLevel() {
 }
 
 void Entity::Move(const sf::Vector2f& offset) {
-  if (!level) return;
+  if (!board) return;
   const sf::Vector2f position = getPosition();
   const sf::Vector2f probe(position.x + offset.x * radius, position.y + offset.y * radius);
-  if (!level->CellBlocked(level->CellOf(probe.x), level->CellOf(probe.y))) move(offset);
+  if (!board->CellBlocked(board->CellOf(probe.x), board->CellOf(probe.y))) move(offset);
 }
 
 bool IsBlocked(const Entity& entity, const sf::Vector2f& point) {
-  const Level* level = entity.level;
-  if (!level) return true;
-  return level->CellBlocked(level->CellOf(point.x), level->CellOf(point.y));
+  const Board* board = entity.board;
+  if (!board) return true;
+  return board->CellBlocked(board->CellOf(point.x), board->CellOf(point.y));
+}
+
+bool EntitiesNear(const Board& board, const std::vector<Entity*>& entities,
+                  std::vector<Entity*>& out, std::uint8_t cx, std::uint8_t cy) {
+  if (board.CellBlocked(cx, cy)) return false;
+  const sf::Vector2f centre = board.CellCentre(cx, cy);
+  bool found = false;
+  for (Entity* entity : entities) {
+    const sf::Vector2f offset = entity->getPosition() - centre;
+    const float distance = static_cast<float>(
+        std::sqrt(static_cast<double>(offset.x * offset.x + offset.y * offset.y)));
+    if (entity->radius > distance) {
+      out.push_back(entity);
+      found = true;
+    }
+  }
+  return found;
 }

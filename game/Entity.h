@@ -6,9 +6,11 @@
 
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/Transformable.hpp>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "app/Time.h"
+#include "base/Time.h"
 
 namespace AngelScript {
 class asILockableSharedBool;
@@ -16,7 +18,7 @@ class asIScriptFunction;
 class asIScriptObject;
 }  // namespace AngelScript
 
-class Level;
+class Board;
 
 class Entity : public sf::Transformable, public sf::Drawable {
  public:
@@ -34,7 +36,6 @@ class Entity : public sf::Transformable, public sf::Drawable {
   virtual bool IsScripted() const;
   virtual bool IsGoal() const;
   virtual bool IsCompleted() const;
-  virtual void OnAdded();
 
   // Attaches the entity to a script object. Already linked: the old object's `mObj`
   // moves to the new one and the old object is let go.
@@ -59,8 +60,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   AngelScript::asIScriptObject* ScriptObject() const { return scriptObject; }
   int RefCount() const { return refCount; }
 
-  std::string typeName;    // class of the linked script object
-  Level* level = nullptr;  // not owned; null once the level has ended the entity
+  std::string typeName;          // class of the linked script object
+  const Board* board = nullptr;  // not owned; null once the level has ended the entity
   bool goal = false;
   bool completed = false;
   float radius = 1.0f;
@@ -84,6 +85,11 @@ class Entity : public sf::Transformable, public sf::Drawable {
   int handleRefs = 0;
 };
 
-// Whether the cell that contains `point` is blocked on the entity's level; everything
-// is blocked for an entity without a level.
+// Whether the cell that contains `point` is blocked on the entity's board; everything
+// is blocked for an entity without one.
 bool IsBlocked(const Entity& entity, const sf::Vector2f& point);
+
+// Of `entities`, those whose radius reaches the centre of the cell (strictly), added to
+// `out`; false when there are none, and for a blocked cell.
+bool EntitiesNear(const Board& board, const std::vector<Entity*>& entities,
+                  std::vector<Entity*>& out, std::uint8_t cx, std::uint8_t cy);

@@ -7,7 +7,9 @@
 
 #include "game/Entity.h"
 #include "game/Level.h"
-#include "script/ScriptManager.h"
+#include "script/calls/ScriptCall.h"
+#include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
 
 using namespace AngelScript;
 
@@ -59,10 +61,6 @@ namespace {
 constexpr const char* kSectionName = "ScriptEntity";
 constexpr const char* kClassName = "ScriptEntity";
 
-// The entity the factory made for the object that CreateScriptEntity asked for, so that
-// a constructor failing after the base one can be undone.
-Entity* placedEntity = nullptr;
-
 // Every frame but the entry function (the factory) runs on the object: it is the one
 // the native caller asked for, not an entity that its constructor creates in turn.
 bool IsOutermostObject(asIScriptContext* context, void* object) {
@@ -82,10 +80,9 @@ Entity* Factory() {
   }
   auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
   asIScriptEngine* engine = context->GetEngine();
-  const bool placedByCaller =
-      context->GetUserData(kFactoryCallUserData) == reinterpret_cast<void*>(1) &&
-      IsOutermostObject(context, object);
-  auto* level = static_cast<Level*>(engine->GetUserData(kLevelUserData));
+  FactoryCall* call = user_data::Get<user_data::ContextKey::kFactoryCall>(context);
+  const bool placedByCaller = call && IsOutermostObject(context, object);
+  Level* level = user_data::Get<user_data::EngineKey::kLevel>(engine);
   if (!placedByCaller && !level) {
     // Nothing would ever end the entity: it is refused before it exists.
     context->SetException("An entity can only be created while a level is current");
@@ -99,10 +96,10 @@ Entity* Factory() {
     context->SetException("You can't create this object manually");
     return nullptr;
   }
-  if (auto* host = static_cast<ScriptManager*>(engine->GetUserData(kHostUserData)))
+  if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
     host->TrackObject(object, [entity](asIScriptObject* copy) { entity->Link(copy); });
   if (placedByCaller)
-    placedEntity = entity;
+    call->placed = entity;
   else
     level->AddEntity(entity);
   return entity;
@@ -208,30 +205,22 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
   if (!factory) return nullptr;
 
-  asIScriptEngine* engine = module->GetEngine();
-  asIScriptContext* context = engine->RequestContext();
-  if (!context) return nullptr;
+  FactoryCall call;
   Entity* entity = nullptr;
-  Entity* const outerPlaced = placedEntity;
-  placedEntity = nullptr;
-  if (context->Prepare(factory) >= 0) {
-    context->SetUserData(reinterpret_cast<void*>(1), kFactoryCallUserData);
-    if (ScriptManager::Execute(context) == asEXECUTION_FINISHED) {
-      auto* object = static_cast<asIScriptObject*>(context->GetReturnObject());
-      Entity** handle = EntityHandleOf(object);
-      // The object's link to its entity keeps it alive once the context lets go.
-      if (handle && *handle && (*handle)->ScriptObject() == object) entity = *handle;
-    }
-    context->Unprepare();
+  {
+    ScriptCall factoryCall(module->GetEngine(), factory);
+    factoryCall.SetData<user_data::ContextKey::kFactoryCall>(&call);
+    factoryCall.Run();
+    auto* object = static_cast<asIScriptObject*>(factoryCall.ReturnObject());
+    Entity** handle = EntityHandleOf(object);
+    // The object's link to its entity keeps it alive once the call lets go.
+    if (handle && *handle && (*handle)->ScriptObject() == object) entity = *handle;
   }
-  context->SetUserData(nullptr, kFactoryCallUserData);
-  engine->ReturnContext(context);
-  if (!entity && placedEntity) {
+  if (!entity && call.placed) {
     // The constructor failed after the base one: the half-built object and its entity
     // hold each other, and nothing else would ever end them.
-    placedEntity->HoldForLevel();
-    placedEntity->EndForLevel();
+    call.placed->HoldForLevel();
+    call.placed->EndForLevel();
   }
-  placedEntity = outerPlaced;
   return entity;
 }

@@ -6,12 +6,12 @@
 
 class Entity;
 
-// Engine and context user data through which native code called from scripts finds
-// its surroundings.
-constexpr AngelScript::asPWORD kHostUserData = 17735;          // engine: the ScriptManager
-constexpr AngelScript::asPWORD kLevelUserData = 7911;          // engine: the current Level, or null
-constexpr AngelScript::asPWORD kFactoryCallUserData = 7879;    // context: 1 in CreateScriptEntity
-constexpr AngelScript::asPWORD kEntityStatesUserData = 22343;  // context: sf::RenderStates*
+// What CreateScriptEntity shares with the factory it runs, as the context's user data
+// user_data::ContextKey::kFactoryCall: the entity made for the object it asked for, so
+// that a constructor failing after the base one can be undone.
+struct FactoryCall {
+  Entity* placed = nullptr;
+};
 
 // The declaration of "shared abstract class ScriptEntity".
 extern const char* const ScriptEntitySource;

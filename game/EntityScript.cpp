@@ -1,44 +1,39 @@
-// The scripted half of an entity: the link to its script object and the calls into it.
+// Entity: the scripted half, the link to its script object and the calls into it.
 #include <angelscript.h>
 #include <scriptarray.h>
 
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <algorithm>
-#include <functional>
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptObjects.h"
+#include "script/calls/ScriptCall.h"
+#include "script/calls/ScriptObjects.h"
+#include "script/calls/UserData.h"
 
 using namespace AngelScript;
 
 namespace {
 
-// Runs the method on the object in a pooled context. Return codes are not examined: a
-// method that is missing or fails has no effect, and its boolean result reads false.
-bool CallMethod(asIScriptObject* object, asIScriptFunction* method,
-                const std::function<void(asIScriptContext*)>& setArgs,
+// Runs the method on the object with one argument. How the call ended is not examined:
+// a method that is missing or fails has no effect, and its boolean result reads false.
+template <typename Arg>
+bool CallMethod(asIScriptObject* object, asIScriptFunction* method, const Arg& arg,
                 const sf::RenderStates* states = nullptr) {
   if (!method) return false;
-  asIScriptEngine* engine = object->GetEngine();
-  asIScriptContext* context = engine->RequestContext();
-  if (!context) return false;
   // The call holds the object: whatever the script does, it outlives the call.
   object->AddRef();
   bool result = false;
-  if (context->Prepare(method) >= 0) {
-    context->SetObject(object);
-    if (setArgs) setArgs(context);
-    if (states) context->SetUserData(const_cast<sf::RenderStates*>(states), kEntityStatesUserData);
-    const int executed = ScriptManager::Execute(context);
-    if (executed == asEXECUTION_FINISHED && method->GetReturnTypeId() == asTYPEID_BOOL)
-      result = context->GetReturnByte() != 0;
-    context->SetUserData(nullptr, kEntityStatesUserData);
-    context->Unprepare();
+  {
+    ScriptCall call(object->GetEngine(), method);
+    if (call.SetObject(object)) {
+      call.Arg(arg);
+      if (states) call.SetData<user_data::ContextKey::kRenderStates>(states);
+      call.Run();
+      result = call.ReturnBool();
+    }
   }
-  engine->ReturnContext(context);
   object->Release();
   return result;
 }
@@ -98,23 +93,18 @@ void Entity::Link(asIScriptObject* object) {
 
 void Entity::Tick(const Timespan& step) {
   if (!IsAlive()) return;
-  CallMethod(scriptObject, tickMethod,
-             [&step](asIScriptContext* c) { c->SetArgObject(0, const_cast<Timespan*>(&step)); });
+  CallMethod(scriptObject, tickMethod, step);
 }
 
 void Entity::Update(const Timespan& elapsed) {
   if (!IsAlive()) return;
-  CallMethod(scriptObject, updateMethod, [&elapsed](asIScriptContext* c) {
-    c->SetArgObject(0, const_cast<Timespan*>(&elapsed));
-  });
+  CallMethod(scriptObject, updateMethod, elapsed);
 }
 
 void Entity::draw(sf::RenderTarget& target, sf::RenderStates states) const {
   if (!IsAlive()) return;
   states.transform *= getTransform();
-  CallMethod(
-      scriptObject, drawMethod, [&target](asIScriptContext* c) { c->SetArgObject(0, &target); },
-      &states);
+  CallMethod(scriptObject, drawMethod, &target, &states);
 }
 
 bool Entity::Serialize(char* buffer, unsigned length) {
@@ -124,8 +114,8 @@ bool Entity::Serialize(char* buffer, unsigned length) {
   const signed char zero = 0;
   CScriptArray* array = CScriptArray::Create(type, length, const_cast<signed char*>(&zero));
   if (!array) return false;
-  const bool result = CallMethod(scriptObject, Method(scriptObject, "bool Serialize(array<int8>@)"),
-                                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
+  const bool result =
+      CallMethod(scriptObject, Method(scriptObject, "bool Serialize(array<int8>@)"), array);
   // The script may have resized the array: only what both sides have is copied.
   const unsigned count = std::min(array->GetSize(), length);
   for (unsigned i = 0; i < count; ++i) buffer[i] = *static_cast<const char*>(array->At(i));
@@ -141,8 +131,7 @@ bool Entity::Deserialize(const char* data, unsigned length) {
   if (!array) return false;
   for (unsigned i = 0; i < length; ++i) *static_cast<char*>(array->At(i)) = data[i];
   const bool result =
-      CallMethod(scriptObject, Method(scriptObject, "bool Deserialize(const array<int8>@)"),
-                 [array](asIScriptContext* c) { c->SetArgObject(0, array); });
+      CallMethod(scriptObject, Method(scriptObject, "bool Deserialize(const array<int8>@)"), array);
   array->Release();
   return result;
 }

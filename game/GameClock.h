@@ -2,7 +2,7 @@
 // Where the game state reads "now" from: the steady clock in the game, a clock that
 // tests move by hand.
 
-#include "app/Time.h"
+#include "base/Time.h"
 
 class GameClock {
  public:

@@ -7,12 +7,13 @@
 #include <SFML/Window/Event.hpp>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/StateManager.h"
-#include "app/watch/FileList.h"
 #include "game/Entity.h"
 #include "game/EntityApi.h"
-#include "script/ScriptManager.h"
+#include "game/GameHooks.h"
+#include "game/LevelLoader.h"
+#include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
+#include "watch/FileList.h"
 
 using namespace AngelScript;
 
@@ -25,26 +26,21 @@ constexpr float kSuccessVolume = 25.0f;
 
 float Seconds(Timespan span) { return static_cast<float>(span.count()) / 1e9f; }
 
-bool EndsWith(const std::string& name, const std::string& suffix) {
-  return name.size() >= suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace
 
-GameState::GameState() : GameState(std::make_shared<SteadyGameClock>()) {}
-
-GameState::GameState(std::shared_ptr<const GameClock> clock)
-    : clock(std::move(clock)), nextBeat(this->clock->Now()) {}
+GameState::GameState(LevelServices services, const sf::Font* font,
+                     std::shared_ptr<const GameClock> clock)
+    : clock(std::move(clock)), nextBeat(this->clock->Now()), services(services), font(font) {}
 
 GameState::~GameState() {
   // Script destructors run while the level ends its entities: no load may start then.
   ++busy;
-  if (scripts && scripts->GetEngine()) {
-    asIScriptEngine* engine = scripts->GetEngine();
-    if (engine->GetUserData(kLevelUserData) == &level) engine->SetUserData(nullptr, kLevelUserData);
-    if (engine->GetUserData(kGameStateUserData) == this)
-      engine->SetUserData(nullptr, kGameStateUserData);
+  if (services.scripts && services.scripts->GetEngine()) {
+    asIScriptEngine* engine = services.scripts->GetEngine();
+    if (user_data::Get<user_data::EngineKey::kLevel>(engine) == &level)
+      user_data::Set<user_data::EngineKey::kLevel>(engine, nullptr);
+    if (user_data::Get<user_data::EngineKey::kGameState>(engine) == this)
+      user_data::Set<user_data::EngineKey::kGameState>(engine, nullptr);
   }
 }
 
@@ -52,7 +48,7 @@ void GameState::LoadLevelFromScript(const std::string& path) {
   asIScriptContext* context = asGetActiveContext();
   if (!context) return;
   // Without a game state (at exit) there is nothing to load a level into.
-  if (auto* state = static_cast<GameState*>(context->GetEngine()->GetUserData(kGameStateUserData)))
+  if (GameState* state = user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()))
     state->LoadLevel(path);
 }
 
@@ -61,41 +57,41 @@ void GameState::OnEnter(sf::RenderTarget* target) {
   view.zoom(0.5f);
   target->setView(view);
 
-  Application& app = *manager->owner;
-  level.app = &app;
-  ResourceManager& resources = *app.Get<ResourceManager>();
-  tickSound = resources.GetSoundBuffer("tick.wav");
-  failSound = resources.GetSoundBuffer("tick-fail.wav");
-  successSound = resources.GetSoundBuffer("tick-success.wav");
-  font = app.Get<sf::Font>();
+  if (ResourceManager* resources = services.resources) {
+    tickSound = resources->GetSoundBuffer("tick.wav");
+    failSound = resources->GetSoundBuffer("tick-fail.wav");
+    successSound = resources->GetSoundBuffer("tick-success.wav");
+  }
+  if (ScriptManager* scripts = services.scripts) {
+    asIScriptEngine* engine = scripts->GetEngine();
+    // Reached through engine user data rather than bound to this object: the function
+    // stays registered after the state is gone, and a script destructor run at exit may
+    // still call it.
+    user_data::Set<user_data::EngineKey::kGameState>(engine, this);
+    if (!engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
+      engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
+                                     asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
+    scripts->DeclareHook(kOnCommand);
+    scripts->DeclareHook(kOnLevelEnd);
+    scripts->SetPreBuildCallback(&AddScriptEntitySection);
+    user_data::Set<user_data::EngineKey::kLevel>(engine, &level);
 
-  scripts = app.Get<ScriptManager>();
-  asIScriptEngine* engine = scripts->GetEngine();
-  // Reached through engine user data rather than bound to this object: the function
-  // stays registered after the state is gone, and a script destructor run at exit may
-  // still call it.
-  engine->SetUserData(this, kGameStateUserData);
-  if (!engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
-    engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
-                                   asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
-  scripts->DeclareHook("OnCommand", "void f(const string&in, const string&in)");
-  scripts->DeclareHook("OnLevelEnd", "void f()");
-  scripts->SetPreBuildCallback(&AddScriptEntitySection);
-  engine->SetUserData(&level, kLevelUserData);
-
-  std::vector<std::string> files;
-  ListFiles("Game", files, "*.as");
-  for (const std::string& file : files) {
-    scriptFiles.push_back(file);
-    scripts->LoadFromFile(file);
+    std::vector<std::string> files;
+    ListFiles("Game", files, "*.as");
+    for (const std::string& file : files) {
+      scriptFiles.push_back(file);
+      scripts->LoadFromFile(file);
+    }
   }
   LoadLevel("Tutorial1.lvl");
 }
 
 void GameState::OnLeave(sf::RenderTarget*) {
+  ScriptManager* scripts = services.scripts;
   if (!scripts) return;
   scripts->SetPreBuildCallback(nullptr);
-  if (scripts->GetEngine()) scripts->GetEngine()->SetUserData(nullptr, kLevelUserData);
+  if (scripts->GetEngine())
+    user_data::Set<user_data::EngineKey::kLevel>(scripts->GetEngine(), nullptr);
   for (const std::string& file : scriptFiles) scripts->Unload(file);
   // Entering again lists the folder afresh.
   scriptFiles.clear();
@@ -117,7 +113,7 @@ void GameState::Beat(Timestamp now) {
     if (executed || !name.empty()) {
       history.push_front(name);
       if (history.size() > kHistoryLength) history.pop_back();
-      if (!input.empty() && scripts) scripts->CallHook("OnCommand", input, name);
+      if (!input.empty() && services.scripts) services.scripts->CallHook(kOnCommand, input, name);
       const bool nop = name == "NOP";
       buffer = nop ? failSound.get() : successSound.get();
       volume = nop ? kFailVolume : kSuccessVolume;
@@ -167,7 +163,7 @@ void GameState::Tick(const Timespan& step) {
     ending = false;
     endTimer = 0.0f;
     RunPendingLoad();
-    if (scripts) scripts->CallHook("OnLevelEnd");
+    if (services.scripts) services.scripts->CallHook(kOnLevelEnd);
   }
 }
 
@@ -200,13 +196,7 @@ void GameState::LoadLevel(const std::string& path) {
     next.reset();
     {
       Busy loading(*this);
-      if (level.Load(current) && scripts) {
-        for (const std::string& name : level.FileNames()) {
-          if (!EndsWith(name, ".as")) continue;
-          Level::File file = level.OpenFile(name);
-          scripts->LoadFromStream(name, file);
-        }
-      }
+      LevelLoader(services).Load(level, current);
       level.robot.tracks = &tracks;
     }
     next.swap(pendingLevel);

@@ -2,8 +2,6 @@
 // The game's one application state: the beat, the level, the end sequence and the
 // scripts around them.
 
-#include <angelscript.h>
-
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <list>
@@ -11,22 +9,24 @@
 #include <optional>
 #include <string>
 
-#include "app/State.h"
 #include "game/GameClock.h"
 #include "game/Level.h"
+#include "game/LevelServices.h"
 #include "game/ParticleLayer.h"
 #include "resources/ResourceManager.h"
+#include "state/IState.h"
 
 namespace sf {
 class Font;
 class View;
 }  // namespace sf
-class ScriptManager;
 
 class GameState : public IState {
  public:
-  GameState();  // on the steady clock
-  explicit GameState(std::shared_ptr<const GameClock> clock);
+  // The services and the font (of the interface; null: no text) are the application's
+  // and outlive the state.
+  GameState(LevelServices services, const sf::Font* font,
+            std::shared_ptr<const GameClock> clock = std::make_shared<SteadyGameClock>());
   ~GameState() override;
 
   void OnEnter(sf::RenderTarget* target) override;
@@ -40,8 +40,6 @@ class GameState : public IState {
   // Scripts see it as "void LoadLevel(const string&in)". Called while the level's
   // entities are walked or a level loads, it runs once that is over.
   void LoadLevel(const std::string& path);
-  // Engine user data under which scripts' LoadLevel finds the game state.
-  static constexpr AngelScript::asPWORD kGameStateUserData = 0x4753;
 
   // For inspection.
   const std::string& Input() const { return input; }
@@ -95,7 +93,7 @@ class GameState : public IState {
   Timestamp nextBeat;
   ParticleLayer tracks;
 
-  ScriptManager* scripts = nullptr;  // services of the application, set on entry
+  LevelServices services;
   const sf::Font* font = nullptr;
   int busy = 0;
   std::optional<std::string> pendingLevel;

@@ -4,9 +4,6 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <cmath>
 
-#include "app/Application.h"
-#include "game/Level.h"
-
 Goal::Goal() {
   goal = true;
   radius = 25.0f;
@@ -27,11 +24,6 @@ bool Goal::Deserialize(const char*, unsigned) { return true; }
 const std::string& Goal::TypeName() const {
   static const std::string kGoal = "Goal";
   return kGoal;
-}
-
-void Goal::OnAdded() {
-  if (level && level->app)
-    soundBuffer = level->app->Get<ResourceManager>()->GetSoundBuffer("goal.wav");
 }
 
 void Goal::draw(sf::RenderTarget& target, sf::RenderStates states) const {

@@ -17,10 +17,9 @@ class Goal : public Entity {
   bool Serialize(char* buffer, unsigned length) override;
   bool Deserialize(const char* data, unsigned length) override;
   const std::string& TypeName() const override;
-  // Fetches "goal.wav" from the resource manager of the level's application.
-  void OnAdded() override;
 
   float elapsed = 0.0f;  // seconds of frame time since creation
+  // What the robot plays when it completes the goal: "goal.wav", set by the level loader.
   ResourceManager::res_ptr<sf::SoundBuffer> soundBuffer;
 
  protected:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Time.h"
+#include "base/Time.h"
 
 namespace sf {
 class RenderTarget;

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "game/Board.h"
+#include "game/Entity.h"
 #include "game/Goal.h"
-#include "game/Level.h"
 #include "game/ParticleLayer.h"
 
 namespace {
@@ -25,14 +26,14 @@ Robot::~Robot() = default;
 
 void Robot::Update(const Timespan& step) {
   const float s = static_cast<float>(step.count()) / 1e9f;
-  const float t = level ? level->tileSize : 1.0f;
+  const float t = board ? board->tileSize : 1.0f;
   heading += (targetHeading - heading) * s * kEasing;
   speed += (targetSpeed - speed) * s * kEasing;
 
   const sf::Vector2f d = sf::Vector2f(std::cos(heading), std::sin(heading)) * speed * t * s;
   const sf::Vector2f probe = getPosition() + d * probeFactor;
-  // Without a level there are no cells: everything is blocked, as off the board.
-  const bool blocked = !level || level->CellBlocked(level->CellOf(probe.x), level->CellOf(probe.y));
+  // Without a board there are no cells: everything is blocked, as off the board.
+  const bool blocked = !board || board->CellBlocked(board->CellOf(probe.x), board->CellOf(probe.y));
   if (blocked) {
     speed *= kBounce;
     targetSpeed = 0.0f;
@@ -40,7 +41,8 @@ void Robot::Update(const Timespan& step) {
     move(d);
     const sf::Vector2f position = getPosition();
     std::vector<Entity*> near;
-    level->EntitiesNear(near, level->CellOf(position.x), level->CellOf(position.y));
+    if (entities)
+      EntitiesNear(*board, *entities, near, board->CellOf(position.x), board->CellOf(position.y));
     for (Entity* entity : near) {
       auto* goal = dynamic_cast<Goal*>(entity);
       if (!goal || goal->completed) continue;

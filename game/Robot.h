@@ -6,11 +6,13 @@
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/Transformable.hpp>
 #include <memory>
+#include <vector>
 
-#include "app/Time.h"
+#include "base/Time.h"
 #include "game/Program.h"
 
-class Level;
+class Board;
+class Entity;
 class ParticleLayer;
 
 class Robot : public sf::Transformable, public sf::Drawable {
@@ -23,8 +25,11 @@ class Robot : public sf::Transformable, public sf::Drawable {
   // One fixed step.
   void Update(const Timespan& step);
 
-  int trackCounter = 0;             // updates so far, for the spacing of marks
-  Level* level = nullptr;           // the level that holds the robot; not owned
+  int trackCounter = 0;  // updates so far, for the spacing of marks
+  // The board it drives on (null: everything is blocked) and the entities placed on it,
+  // whose goals it completes: the level's, not owned.
+  const Board* board = nullptr;
+  const std::vector<Entity*>* entities = nullptr;
   ParticleLayer* tracks = nullptr;  // where marks go; null: none; not owned
   float speed = 0.0f;               // cells per second, negative backwards
   float heading = 0.0f;             // radians; 0 points along +x

@@ -1,7 +1,7 @@
 #include "resources/HandlePreserver.h"
 
 #include "resources/ResourceManager.h"
-#include "script/Preservers.h"
+#include "script/reload/Preservers.h"
 
 ScriptManager::PreserverFactory ResourceHandlePreserver() {
   return [] { return new ScriptManager::CSimpleType<ResourceManager::res_handle>(); };

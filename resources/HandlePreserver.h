@@ -1,7 +1,7 @@
 #pragma once
 // State preservation of resource handles held by scripts across a reload.
 
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 // One factory for the four handle types, which share their layout and copy
 // rules: a handle is saved by copying it (the copy holds its own count), put

@@ -10,7 +10,7 @@
 
 #include "resources/HandlePreserver.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "script_api/Namespace.h"
 
 using namespace AngelScript;

@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/Time.h"
+#include "base/Time.h"
 #include "script_api/Namespace.h"
 
 using namespace AngelScript;

@@ -9,6 +9,3 @@ void RegisterConvexShape(AngelScript::asIScriptEngine* engine);
 void RegisterSprite(AngelScript::asIScriptEngine* engine);
 void RegisterFont(AngelScript::asIScriptEngine* engine);
 void RegisterText(AngelScript::asIScriptEngine* engine);
-
-// Engine user data: the application's default sf::Font, which new texts use; may be unset.
-constexpr AngelScript::asPWORD kDefaultFontUserData = 61559;

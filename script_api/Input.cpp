@@ -8,14 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "script/calls/UserData.h"
 #include "script_api/Namespace.h"
 
 using namespace AngelScript;
 
 namespace {
-
-// Engine user data where the application keeps its window.
-constexpr asPWORD kWindowUserData = 27361;
 
 // The script enumerations are the library's codes; the hooks pass those codes on as they are.
 static_assert(sf::Keyboard::Z == 25 && sf::Keyboard::Num0 == 26 && sf::Keyboard::Escape == 36);
@@ -97,9 +95,8 @@ sf::Vector2f MousePosition() {
   // Without the application's window (a tool or a test host) there is nothing to be relative
   // to; the origin is given rather than the pointer's place on the desktop.
   asIScriptContext* context = asGetActiveContext();
-  auto* window =
-      context ? static_cast<sf::RenderWindow*>(context->GetEngine()->GetUserData(kWindowUserData))
-              : nullptr;
+  sf::RenderWindow* window =
+      context ? user_data::Get<user_data::EngineKey::kWindow>(context->GetEngine()) : nullptr;
   if (!window) return {0.f, 0.f};
   const sf::Vector2i pixel = sf::Mouse::getPosition(*window);
   return {static_cast<float>(pixel.x), static_cast<float>(pixel.y)};

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/View.hpp>
 #include <new>
 
+#include "script/calls/UserData.h"
 #include "script_api/DrawableBlocks.h"
 #include "script_api/Namespace.h"
 
@@ -95,8 +96,7 @@ void RegisterRenderer(asIScriptEngine* engine) {
 
 void DrawFromScript(sf::RenderTarget& target, const sf::Drawable& object, bool useAttachedStates) {
   asIScriptContext* context = useAttachedStates ? asGetActiveContext() : nullptr;
-  const auto* attached =
-      context ? static_cast<const sf::RenderStates*>(context->GetUserData(kRenderStatesUserData))
-              : nullptr;
+  const sf::RenderStates* attached =
+      context ? user_data::Get<user_data::ContextKey::kRenderStates>(context) : nullptr;
   target.draw(object, attached ? *attached : sf::RenderStates::Default);
 }

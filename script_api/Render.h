@@ -10,10 +10,6 @@ class RenderTarget;
 void RegisterView(AngelScript::asIScriptEngine* engine);
 void RegisterRenderer(AngelScript::asIScriptEngine* engine);
 
-// Context user data: the sf::RenderStates* of the script entity whose draw method is
-// running. Set by the native caller on the context it runs the method in.
-constexpr AngelScript::asPWORD kRenderStatesUserData = 22343;
-
 // The renderer's draw methods: with `useAttachedStates` and render states attached to the
 // running script call, draws with those states; otherwise with the default states.
 void DrawFromScript(sf::RenderTarget& target, const sf::Drawable& object, bool useAttachedStates);

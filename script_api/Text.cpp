@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "script/calls/UserData.h"
 #include "script_api/DrawableBlocks.h"
 #include "script_api/Drawables.h"
 #include "script_api/Namespace.h"
@@ -20,10 +21,8 @@ namespace {
 void ConstructText(sf::Text* memory) {
   new (memory) sf::Text();
   asIScriptContext* context = asGetActiveContext();
-  const auto* font =
-      context
-          ? static_cast<const sf::Font*>(context->GetEngine()->GetUserData(kDefaultFontUserData))
-          : nullptr;
+  const sf::Font* font =
+      context ? user_data::Get<user_data::EngineKey::kDefaultFont>(context->GetEngine()) : nullptr;
   if (font) memory->setFont(*font);
 }
 void ConstructTextOf(const std::string& text, sf::Text* memory) {

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "app/Time.h"
-#include "script/Preservers.h"
-#include "script/ScriptManager.h"
+#include "base/Time.h"
+#include "script/host/ScriptManager.h"
+#include "script/reload/Preservers.h"
 #include "script_api/Namespace.h"
 
 using namespace AngelScript;

@@ -33,8 +33,8 @@ class Lock : ScriptEntity {
     return true;
   }
 
-  // Bound on the first tick rather than at creation: the level loads its scripts twice,
-  // and only the objects that the second load leaves stay in the game.
+  // Bound on the first tick rather than at creation: only an entity the finished load
+  // placed on the level listens.
   void Tick(const Timespan&in) {
     if (listening || Completed) return;
     Hooks::Add("OnCommand", "OnCommand");

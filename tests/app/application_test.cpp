@@ -7,9 +7,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "app/watch/FileWatcher.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
+#include "watch/FileWatcher.h"
 
 namespace {
 

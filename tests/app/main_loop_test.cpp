@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "app/StateManager.h"
-#include "app/watch/FakeChangeSource.h"
-#include "app/watch/FileWatcher.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
+#include "state/StateManager.h"
 #include "support/ScriptHarness.h"
+#include "watch/FakeChangeSource.h"
+#include "watch/FileWatcher.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "game/GameClock.h"
 #include "game/GameState.h"
-#include "script_api/Drawables.h"
+#include "script/calls/UserData.h"
 #include "tests/game/GameFixture.h"
 #include "tools/lvltool/LevelTool.h"
 
@@ -181,7 +181,7 @@ inline ContentGame::ContentGame() {
   // As the application does at start-up: texts get the default font.
   sf::Font& font = *game.app.Get<sf::Font>();
   font.loadFromFile("FiraSans-Regular.otf");
-  game.Engine()->SetUserData(&font, kDefaultFontUserData);
+  user_data::Set<user_data::EngineKey::kDefaultFont>(game.Engine(), &font);
 }
 
 inline ContentGame::~ContentGame() = default;
@@ -192,7 +192,7 @@ inline void ContentGame::Enter() {
   target.setView(sf::View(sf::Vector2f(0, 0), sf::Vector2f(2500.0f * 800 / 600, 2500)));
   uiView = target.getDefaultView();
   game.app.States().target = &target;
-  state = new GameState(clock);
+  state = new GameState(game.Services(), game.app.Get<sf::Font>(), clock);
   game.app.States().SetState(state, false);  // owned by the state manager from here
   worldView = target.getView();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A level current for scripts (engine user data 7911), on a board of 4 x 4 cells of 32
+// A level current for scripts (engine user data kLevel), on a board of 4 x 4 cells of 32
 // units with a wall at (2, 1), and the shared class in every module built. Scripts can
 // call "int EntitiesInLevel()".
 
@@ -10,6 +10,7 @@
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Level.h"
+#include "script/calls/UserData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/LevelWriter.h"
 
@@ -17,7 +18,7 @@ using namespace AngelScript;  // the library's macros name its functions unquali
 
 inline int EntitiesInLevel() {
   AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
-  auto* level = static_cast<Level*>(context->GetEngine()->GetUserData(kLevelUserData));
+  const Level* level = user_data::Get<user_data::EngineKey::kLevel>(context->GetEngine());
   return level ? static_cast<int>(level->Entities().size()) : -1;
 }
 
@@ -30,16 +31,14 @@ class EntityTest : public ::testing::Test {
                                       AngelScript::asCALL_CDECL);
           });
         }) {
-    level.app = &game.app;
     game.Scripts().SetPreBuildCallback(&AddScriptEntitySection);
     LevelWriter board;
     board.Board(4, 4);
     board.walls = {0, 0b0100, 0, 0};
-    const std::vector<char> bytes = board.Bytes();
-    level.Parse(bytes.data(), bytes.size());
-    game.Engine()->SetUserData(&level, kLevelUserData);
+    game.LoadLevel(level, board.Bytes());
+    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &level);
   }
-  ~EntityTest() override { game.Engine()->SetUserData(nullptr, kLevelUserData); }
+  ~EntityTest() override { user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), nullptr); }
 
   bool Load(const std::string& text, const std::string& name = "ent.as") {
     module = name;

@@ -13,8 +13,10 @@
 
 #include "app/Application.h"
 #include "app/ScriptSetup.h"
+#include "game/Level.h"
+#include "game/LevelLoader.h"
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "support/ScriptHarness.h"
 
 class ScratchDirectory {
@@ -64,6 +66,11 @@ class GameApp {
 
   ScriptManager& Scripts() { return *app.Get<ScriptManager>(); }
   ResourceManager& Resources() { return *app.Get<ResourceManager>(); }
+  LevelServices Services() const { return app.GameServices(); }
+  // Loads the bytes into the level with the application's services, as the game does.
+  bool LoadLevel(Level& level, const std::vector<char>& bytes) const {
+    return LevelLoader(Services()).LoadBytes(level, bytes.data(), bytes.size());
+  }
   AngelScript::asIScriptEngine* Engine() { return Scripts().GetEngine(); }
   bool LoadScript(const std::string& name, const std::string& text) {
     return Scripts().LoadFromMemory(name, text.data(), text.size());

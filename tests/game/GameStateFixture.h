@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
@@ -46,7 +47,7 @@ class GameStateTest : public ::testing::Test {
   }
   void Enter() {
     game.app.States().target = &target;
-    state = new GameState(clock);
+    state = new GameState(game.Services(), game.app.Get<sf::Font>(), clock);
     game.app.States().SetState(state, false);  // owned by the state manager from here
   }
   void Type(const std::string& keys) {

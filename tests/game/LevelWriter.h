@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFormat.h"
+#include "level_format/LevelFormat.h"
 
 struct LevelWriter {
   struct Record {

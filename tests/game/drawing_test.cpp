@@ -20,10 +20,7 @@ class GameDrawing : public EntityTest {
     ASSERT_TRUE(target.create(100, 100));
     target.clear(kGrey);
   }
-  void Parse(const LevelWriter& w) {
-    const std::vector<char> bytes = w.Bytes();
-    ASSERT_TRUE(level.Parse(bytes.data(), bytes.size()));
-  }
+  void Parse(const LevelWriter& w) { ASSERT_TRUE(game.LoadLevel(level, w.Bytes())); }
   sf::Image Picture() {
     target.display();
     return target.getTexture().copyToImage();

@@ -62,11 +62,10 @@ TEST_F(EntityTest, DestroyingTheLevelEndsItsEntitiesToo) {
   ASSERT_TRUE(Load(kMortal));
   {
     Level other;
-    other.app = &game.app;
-    game.Engine()->SetUserData(&other, kLevelUserData);
+    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &other);
     ASSERT_TRUE(Run("void Make()")) << exception;
     EXPECT_EQ(other.Entities().size(), 3u);
-    game.Engine()->SetUserData(&level, kLevelUserData);
+    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &level);
     game.capture.Clear();
   }
   EXPECT_EQ(game.Out(), "bye a\n");
@@ -204,8 +203,7 @@ TEST_F(EntityTest, ALevelRecordsEntityIsKeptAcrossARebuildOfItsModule) {
       void Tick(const Timespan&in) { println("old " + seed); }
     }
   )");
-  const std::vector<char> bytes = w.Bytes();
-  ASSERT_TRUE(level.Parse(bytes.data(), bytes.size()));
+  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
   Entity* entity = Only();
   ASSERT_NE(entity, nullptr);
   EXPECT_EQ(entity->getPosition(), sf::Vector2f(112, 48));
@@ -229,12 +227,15 @@ namespace {
 
 const char* HookedEntity(const std::string& version) {
   static std::string text;
-  text = "class Lock : ScriptEntity {\n"
-         "  void Listen() { Hooks::Add('Text.Entered', 'Key'); }\n"
-         "  void Key(uint c) { println('" + version + " key ' + c); }\n"
-         "}\n"
-         "Lock@ lock;\n"
-         "void Make() { @lock = Lock(); lock.Listen(); }\n";
+  text =
+      "class Lock : ScriptEntity {\n"
+      "  void Listen() { Hooks::Add('Text.Entered', 'Key'); }\n"
+      "  void Key(uint c) { println('" +
+      version +
+      " key ' + c); }\n"
+      "}\n"
+      "Lock@ lock;\n"
+      "void Make() { @lock = Lock(); lock.Listen(); }\n";
   return text.c_str();
 }
 

@@ -23,7 +23,7 @@ TEST_F(EntityTest, AScriptObjectIsInTheLevelBeforeItsConstructorEnds) {
   EXPECT_EQ(entity->TypeName(), "Foo");
   EXPECT_TRUE(entity->IsScripted());
   EXPECT_FLOAT_EQ(entity->radius, 3.0f);
-  EXPECT_EQ(entity->level, &level);
+  EXPECT_EQ(entity->board, &level);
   EXPECT_EQ(entity->ScriptObject(), Global("g"));
   EXPECT_EQ(entity->RefCount(), 2);  // the object's handle and the level
 }
@@ -49,7 +49,7 @@ TEST_F(EntityTest, WithoutACurrentLevelCreationIsAScriptException) {
     class Foo : ScriptEntity {}
     void Make() { Foo f; }
   )"));
-  game.Engine()->SetUserData(nullptr, kLevelUserData);
+  user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), nullptr);
   EXPECT_FALSE(Run("void Make()"));
   EXPECT_EQ(exception, "An entity can only be created while a level is current");
   EXPECT_TRUE(level.Entities().empty());

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "game/EntityApi.h"
 #include "game/GameState.h"
+#include "script/calls/UserData.h"
 #include "tests/game/GameStateFixture.h"
 
 using namespace AngelScript;
@@ -42,7 +42,7 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   EXPECT_TRUE(game.Scripts().IsLoaded("Game/flow.as"));
   EXPECT_EQ(state->CurrentLevel().width, 10);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
-  EXPECT_EQ(game.Engine()->GetUserData(kLevelUserData), &state->CurrentLevel());
+  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), &state->CurrentLevel());
   // Every module now carries the shared class, and scripts can load levels.
   WriteLevel("Other.lvl", Board().Board(2, 3));
   ASSERT_TRUE(game.LoadScript("probe.as", R"(
@@ -55,7 +55,7 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   game.app.States().SetState(nullptr, false);
   EXPECT_FALSE(game.Scripts().IsLoaded("Game/flow.as"));
   EXPECT_FALSE(game.Scripts().IsLoaded("Game/more/deep.as"));
-  EXPECT_EQ(game.Engine()->GetUserData(kLevelUserData), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), nullptr);
   EXPECT_FALSE(game.LoadScript("later.as", "class Thing : ScriptEntity {}"));
 }
 
@@ -258,11 +258,16 @@ TEST_F(GameStateTest, LoadingALevelBuildsItsEmbeddedScripts) {
   w.File("as", "void Broken(");
   WriteLevel("Tutorial1.lvl", w);
   Enter();
-  // Loaded by the level for its script, then built again by the state.
+  // Built once for the load: the first build runs OnLoad only.
   EXPECT_EQ(Count(game.Out(), "intro\n"), 1u);
-  EXPECT_EQ(Count(game.Out(), "again\n"), 1u);
+  EXPECT_EQ(Count(game.Out(), "again\n"), 0u);
   EXPECT_TRUE(game.Scripts().IsLoaded("Intro.as"));
   EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
+  EXPECT_FALSE(game.Scripts().IsLoaded("as"));
+  // Each later load of the level builds it once more.
+  state->LoadLevel("Tutorial1.lvl");
+  EXPECT_EQ(Count(game.Out(), "intro\n"), 1u);
+  EXPECT_EQ(Count(game.Out(), "again\n"), 1u);
 }
 
 TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {

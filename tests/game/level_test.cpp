@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Goal.h"
-#include "game/LevelFormat.h"
+#include "game/LevelImage.h"
+#include "game/LevelLoader.h"
+#include "level_format/LevelFormat.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/GuardedBytes.h"
 #include "tests/game/LevelWriter.h"
@@ -17,16 +21,20 @@ namespace {
 
 class LevelTest : public ::testing::Test {
  protected:
-  LevelTest() {
-    level.app = &game.app;
-    game.Scripts().SetPreBuildCallback(&AddScriptEntitySection);
-  }
-  bool Parse(const LevelWriter& writer) {
+  LevelTest() { game.Scripts().SetPreBuildCallback(&AddScriptEntitySection); }
+  bool Load(const LevelWriter& writer) {
     const GuardedBytes bytes(writer.Bytes());
-    return level.Parse(bytes.data, bytes.size);
+    return loader.LoadBytes(level, bytes.data, bytes.size);
+  }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
   }
 
   GameApp game;
+  LevelLoader loader{game.Services()};
   Level level;  // after the application: its entities end before the engine does
 };
 
@@ -38,7 +46,7 @@ TEST_F(LevelTest, RowMajorBoardHasOneWordPerRow) {
   w.floorRgb = 0x102030;
   w.wallRgb = 0xA0B0C0;
   w.thirdRgb = 0xFFFFFF;
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_FALSE(level.columnMajor);
   EXPECT_EQ(level.height, 2);
   EXPECT_EQ(level.width, 5);
@@ -60,7 +68,7 @@ TEST_F(LevelTest, ColumnMajorBoardHasOneWordPerColumn) {
   w.columnMajor = true;
   w.Board(3, 4);
   w.walls = {0, 0b1000, 0b0001};
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(level.width, 3);
   EXPECT_EQ(level.height, 4);
   EXPECT_TRUE(level.CellBlocked(1, 3));
@@ -73,7 +81,7 @@ TEST_F(LevelTest, ColumnMajorBoardHasOneWordPerColumn) {
 TEST_F(LevelTest, CellsTruncateTowardZero) {
   LevelWriter w;
   w.Board(4, 4);
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(level.CellOf(-0.5f * 32.0f), 0);
   EXPECT_EQ(level.CellOf(31.9f), 0);
   EXPECT_EQ(level.CellOf(32.0f), 1);
@@ -88,7 +96,7 @@ TEST_F(LevelTest, RobotStartsOnItsCellWithItsHeadingAndProgram) {
   w.startX = 2;
   w.startY = 1;
   w.startHeading = 3;
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(level.robot.getPosition(), sf::Vector2f(80.0f, 48.0f));
   EXPECT_FLOAT_EQ(level.robot.getRotation(), 270.0f);
   EXPECT_FLOAT_EQ(level.robot.heading, 4.712389f);
@@ -96,14 +104,15 @@ TEST_F(LevelTest, RobotStartsOnItsCellWithItsHeadingAndProgram) {
   EXPECT_FLOAT_EQ(level.robot.speed, 0.0f);
   ASSERT_NE(level.robot.program, nullptr);
   EXPECT_EQ(level.robot.program->Name(), "BaseProgramming");
-  EXPECT_EQ(level.robot.level, &level);
+  EXPECT_EQ(level.robot.board, &level);
+  EXPECT_EQ(level.robot.entities, &level.Entities());
 }
 
 TEST_F(LevelTest, AnUnknownProgramIsReportedAndTheBuiltInOneRuns) {
   LevelWriter w;
   w.Board(1, 1);
   w.program = "Other";
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(game.Out().substr(game.Out().rfind("Unknown")), "Unknown programming Other\n");
   EXPECT_EQ(level.robot.program->Name(), "BaseProgramming");
 }
@@ -112,15 +121,15 @@ TEST_F(LevelTest, NativeRecordsBecomeGoalsOnTheirCellsAndOtherKindsAreSkipped) {
   LevelWriter w;
   w.Board(4, 4);
   w.Goal(3, 1, 2).Goal(0, 0, 0, "goal").Goal(1, 1, 1, "Flag").Goal(0, 2, 1);
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   ASSERT_EQ(level.Entities().size(), 2u);
   Entity* first = level.Entities()[0];
   EXPECT_EQ(first->TypeName(), "Goal");
   EXPECT_EQ(first->getPosition(), sf::Vector2f(112.0f, 48.0f));
   EXPECT_FLOAT_EQ(first->getRotation(), 180.0f);
   EXPECT_EQ(level.Entities()[1]->getPosition(), sf::Vector2f(16.0f, 80.0f));
-  EXPECT_EQ(first->level, &level);
-  EXPECT_TRUE(static_cast<Goal*>(first)->soundBuffer);  // fetched when added
+  EXPECT_EQ(first->board, &level);
+  EXPECT_TRUE(static_cast<Goal*>(first)->soundBuffer);  // set by the loader
   EXPECT_EQ(level.CountGoals(), 2);
   EXPECT_EQ(level.CountCompletedGoals(), 0);
   first->completed = true;
@@ -141,7 +150,7 @@ TEST_F(LevelTest, CreateGoalComparesTheKindExactly) {
 TEST_F(LevelTest, ALevelWithoutGoalsCountsNone) {
   LevelWriter w;
   w.Board(2, 2);
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(level.CountGoals(), 0);
   EXPECT_EQ(level.CountCompletedGoals(), 0);
 }
@@ -152,7 +161,7 @@ TEST_F(LevelTest, EntitiesNearAreThoseWhoseRadiusReachesTheCellCentreStrictly) {
   w.walls = {0, 0b100, 0};  // (2, 1) is a wall
   w.tileSize = 20.0f;
   w.Goal(1, 1).Goal(2, 1);
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   std::vector<Entity*> near;
   // From the centre of (1, 0): the goal of (1, 1) is 20 away, the one of (2, 1) 28.3.
   EXPECT_TRUE(level.EntitiesNear(near, 1, 0));
@@ -175,7 +184,7 @@ TEST_F(LevelTest, EmbeddedFilesKeepTheLastContentOfANameAndOpenAsStreams) {
   LevelWriter w;
   w.Board(1, 1);
   w.File("a.txt", "first").File("empty.txt", "").File("a.txt", "second").File("b.txt", "bee");
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   EXPECT_EQ(level.FileNames(), (std::vector<std::string>{"a.txt", "b.txt", "empty.txt"}));
   char buffer[16] = {};
   Level::File a = level.OpenFile("a.txt");
@@ -209,6 +218,7 @@ TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipp
     class Disk : ScriptEntity {
       bool Deserialize(const array<int8>@ d) { println("disk " + d.length() + " " + d[0]); return true; }
     }
+    void OnReload() { println("disk read again"); }
   )");
   LevelWriter w;
   w.Board(4, 4);
@@ -226,9 +236,11 @@ TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipp
   w.File("Broken.as", "class Broken : ScriptEntity { void f( }");
   w.levelScript = "Intro.as";
   w.File("Intro.as", "void OnLoad() { println('intro'); }");
+  // A record may name an embedded file that is not built by its extension.
+  w.Scripted(2, 2, "extra.txt", "Extra").File("Extra.txt", "class Extra : ScriptEntity {}");
   game.capture.Clear();
-  ASSERT_TRUE(Parse(w));
-  ASSERT_EQ(level.Entities().size(), 2u);
+  ASSERT_TRUE(Load(w));
+  ASSERT_EQ(level.Entities().size(), 3u);
   EXPECT_EQ(level.Entities()[0]->TypeName(), "Inside");
   EXPECT_EQ(level.Entities()[0]->getPosition(), sf::Vector2f(16, 16));
   EXPECT_FLOAT_EQ(level.Entities()[0]->getRotation(), 90.0f);
@@ -237,21 +249,92 @@ TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipp
   EXPECT_NE(game.Out().find("disk 32 9\n"), std::string::npos);
   EXPECT_NE(game.Out().find("intro\n"), std::string::npos);
   EXPECT_EQ(game.Out().find("never made"), std::string::npos);
+  EXPECT_EQ(level.Entities()[2]->TypeName(), "Extra");
   EXPECT_TRUE(game.Scripts().IsLoaded("Inside.as"));
-  // Loaded once: a second parse finds the modules loaded.
+  // Loaded again: the embedded scripts are rebuilt, which runs no OnLoad, and the module
+  // from disk is not read again.
   game.capture.Clear();
-  ASSERT_TRUE(Parse(w));
-  EXPECT_EQ(level.Entities().size(), 2u);
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(level.Entities().size(), 3u);
   EXPECT_EQ(game.Out().find("intro"), std::string::npos);
+  EXPECT_NE(game.Out().find("disk 32 9\n"), std::string::npos);
+  EXPECT_EQ(game.Out().find("disk read again"), std::string::npos);
 }
 
-TEST_F(LevelTest, ResetEmptiesEverythingButTheApplication) {
+TEST_F(LevelTest, EachEmbeddedScriptIsBuiltOnceALoadBeforeTheRecordsEntitiesAreMade) {
+  LevelWriter w;
+  w.Board(4, 4).Scripted(0, 0, "thing.as", "Thing").Scripted(1, 0, "Thing.as", "Thing");
+  w.Scripted(2, 0, "Broken.as", "Broken").Scripted(3, 0, "Broken.as", "Broken");
+  w.File("Thing.as", R"(
+    class Thing : ScriptEntity { Thing() { println("thing made"); } }
+    void OnLoad() { println("thing load"); }
+    void OnReload() { println("thing reload"); }
+  )");
+  w.File("Broken.as", "class Broken : ScriptEntity { void f( }");
+  w.levelScript = "Level.as";
+  w.File("Level.as",
+         "void OnLoad() { println('level load'); } "
+         "void OnReload() { println('level reload'); }");
+  w.File("notes.txt", "void Broken(");  // no script
+
+  // The errors of one build of the broken text.
+  EXPECT_FALSE(game.LoadScript("probe.as", "class Broken : ScriptEntity { void f( }"));
+  const std::size_t errors = Count(game.Err(), "(probe.as:");
+  ASSERT_GT(errors, 0u);
+
+  game.capture.Clear();
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(game.Out(), "level load\nthing load\nthing made\nthing made\n");
+  EXPECT_EQ(level.Entities().size(), 2u);
+  EXPECT_EQ(Count(game.Err(), "(broken.as:"), errors) << "the broken script was built again";
+  EXPECT_EQ(Count(game.Err(), "(notes"), 0u);
+  EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
+
+  game.capture.Clear();
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(game.Out(), "level reload\nthing reload\nthing made\nthing made\n");
+  EXPECT_EQ(Count(game.Err(), "(broken.as:"), errors) << "the broken script was built again";
+}
+
+TEST_F(LevelTest, AGoalWhoseSoundCannotBeLoadedIsNotTakenAndTheLoadFails) {
+  std::filesystem::remove(game.directory.path / "goal.wav");
+  LevelWriter w;
+  w.Board(2, 2).Goal(0, 0);
+  try {
+    Load(w);
+    FAIL() << "loaded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Failed to load goal.wav");
+  }
+  EXPECT_TRUE(level.Entities().empty());
+}
+
+TEST_F(LevelTest, WithoutServicesTheBoardAndGoalsLoadButNoScripts) {
+  LevelWriter w;
+  w.Board(2, 3).Goal(0, 0).Scripted(1, 1, "Inside.as", "Inside");
+  w.File("Inside.as", "class Inside : ScriptEntity {} void OnLoad() { println('built'); }");
+  w.levelScript = "Inside.as";
+  game.capture.Clear();
+  const std::vector<char> bytes = w.Bytes();
+  ASSERT_TRUE(LevelLoader(LevelServices{nullptr, &game.Resources()})
+                  .LoadBytes(level, bytes.data(), bytes.size()));
+  EXPECT_EQ(level.width, 3);
+  ASSERT_EQ(level.Entities().size(), 1u);
+  EXPECT_TRUE(static_cast<Goal*>(level.Entities()[0])->soundBuffer);
+  EXPECT_FALSE(game.Scripts().IsLoaded("Inside.as"));
+  EXPECT_EQ(game.Out(), "");
+
+  ASSERT_TRUE(LevelLoader(LevelServices{}).LoadBytes(level, bytes.data(), bytes.size()));
+  ASSERT_EQ(level.Entities().size(), 1u);
+  EXPECT_FALSE(static_cast<Goal*>(level.Entities()[0])->soundBuffer);
+}
+
+TEST_F(LevelTest, ResetEmptiesEverything) {
   LevelWriter w;
   w.Board(2, 2).Goal(0, 0).File("x", "y");
   w.tileSize = 16.0f;
-  ASSERT_TRUE(Parse(w));
+  ASSERT_TRUE(Load(w));
   level.Reset();
-  EXPECT_EQ(level.app, &game.app);
   EXPECT_EQ(level.width, 0);
   EXPECT_EQ(level.height, 0);
   EXPECT_FLOAT_EQ(level.tileSize, 1.0f);
@@ -259,7 +342,8 @@ TEST_F(LevelTest, ResetEmptiesEverythingButTheApplication) {
   EXPECT_TRUE(level.Entities().empty());
   EXPECT_TRUE(level.FileNames().empty());
   EXPECT_EQ(level.robot.program, nullptr);
-  EXPECT_EQ(level.robot.level, &level);
+  EXPECT_EQ(level.robot.board, &level);
+  EXPECT_EQ(level.robot.entities, &level.Entities());
 }
 
 // Each case breaks one thing in a good file; the level keeps what it had.
@@ -289,11 +373,11 @@ TEST_P(LevelRejectionTest, LeavesTheCurrentLevelInPlace) {
   LevelWriter current;
   current.Board(3, 5).Goal(1, 1).File("kept.txt", "kept");
   current.tileSize = 24.0f;
-  ASSERT_TRUE(Parse(current));
+  ASSERT_TRUE(Load(current));
   Entity* goal = level.Entities()[0];
 
   const GuardedBytes bytes(GetParam().bytes());
-  EXPECT_FALSE(level.Parse(bytes.data, bytes.size));
+  EXPECT_FALSE(loader.LoadBytes(level, bytes.data, bytes.size));
   EXPECT_EQ(level.width, 5);
   EXPECT_EQ(level.height, 3);
   EXPECT_FLOAT_EQ(level.tileSize, 24.0f);
@@ -301,6 +385,16 @@ TEST_P(LevelRejectionTest, LeavesTheCurrentLevelInPlace) {
   EXPECT_EQ(level.Entities()[0], goal);
   EXPECT_TRUE(level.HasFile("kept.txt"));
   EXPECT_NE(level.robot.program, nullptr);
+
+  // The decoder alone leaves what it was given as it was.
+  const std::vector<char> good = current.Bytes();
+  LevelImage image;
+  ASSERT_TRUE(LevelImage::Decode(good.data(), good.size(), image));
+  EXPECT_FALSE(LevelImage::Decode(bytes.data, bytes.size, image));
+  EXPECT_EQ(image.wallWords, 3u);
+  EXPECT_EQ(image.otherDimension, 5u);
+  EXPECT_EQ(image.records.size(), 1u);
+  EXPECT_EQ(image.files.size(), 1u);
 }
 
 const Rejection kRejections[] = {
@@ -352,27 +446,19 @@ TEST_F(LevelTest, EdgesThatAreNotFaultsLoad) {
   std::vector<char> bytes = w.Bytes();
   bytes.push_back('!');  // bytes after the last file are not looked at
   const GuardedBytes guarded(bytes);
-  ASSERT_TRUE(level.Parse(guarded.data, guarded.size));
+  ASSERT_TRUE(loader.LoadBytes(level, guarded.data, guarded.size));
   EXPECT_TRUE(level.CellBlocked(31, 0));
   EXPECT_FALSE(level.CellBlocked(30, 0));
   EXPECT_EQ(level.Entities().size(), 1u);
-}
-
-TEST_F(LevelTest, NothingLoadsWithoutTheApplication) {
-  level.app = nullptr;
-  LevelWriter w;
-  w.Board(2, 2);
-  EXPECT_FALSE(Parse(w));
-  EXPECT_EQ(level.width, 0);
 }
 
 TEST_F(LevelTest, LoadReadsTheFileFromDisk) {
   LevelWriter w;
   w.Board(2, 7);
   game.directory.Write("Some.lvl", w.Bytes());
-  EXPECT_FALSE(level.Load("Missing.lvl"));
-  EXPECT_FALSE(level.Load("."));
-  ASSERT_TRUE(level.Load("Some.lvl"));
+  EXPECT_FALSE(loader.Load(level, "Missing.lvl"));
+  EXPECT_FALSE(loader.Load(level, "."));
+  ASSERT_TRUE(loader.Load(level, "Some.lvl"));
   EXPECT_EQ(level.width, 7);
 
   // Bytes past the last file are not looked at, up to the largest size a level can use;
@@ -380,10 +466,10 @@ TEST_F(LevelTest, LoadReadsTheFileFromDisk) {
   const std::filesystem::path padded = std::filesystem::current_path() / "Padded.lvl";
   game.directory.Write("Padded.lvl", LevelWriter().Board(2, 5).Bytes());
   std::filesystem::resize_file(padded, LevelFormat::kLargestUsefulSize);
-  ASSERT_TRUE(level.Load("Padded.lvl"));
+  ASSERT_TRUE(loader.Load(level, "Padded.lvl"));
   EXPECT_EQ(level.width, 5);
   std::filesystem::resize_file(padded, LevelFormat::kLargestUsefulSize + 1);
-  EXPECT_FALSE(level.Load("Padded.lvl"));
+  EXPECT_FALSE(loader.Load(level, "Padded.lvl"));
   EXPECT_EQ(level.width, 5) << "the level in place stays";
 }
 

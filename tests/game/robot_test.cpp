@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <SFML/System/Err.hpp>
+#include <cmath>
 #include <sstream>
 
+#include "game/Board.h"
 #include "game/Goal.h"
 #include "game/Level.h"
 #include "game/ParticleLayer.h"
@@ -19,7 +19,6 @@ const Timespan kStep{15000000};
 
 class RobotTest : public ::testing::Test {
  protected:
-  RobotTest() { level.app = &game.app; }
   // A board of 6 x 6 cells with a wall at (3, 1).
   void Board(float tileSize, const std::function<void(LevelWriter&)>& more = {}) {
     LevelWriter w;
@@ -27,8 +26,7 @@ class RobotTest : public ::testing::Test {
     w.walls[1] = 0b1000;
     w.tileSize = tileSize;
     if (more) more(w);
-    const std::vector<char> bytes = w.Bytes();
-    ASSERT_TRUE(level.Parse(bytes.data(), bytes.size()));
+    ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
   }
   Robot& robot() { return level.robot; }
   Goal* GoalAt(std::size_t i) { return static_cast<Goal*>(level.Entities().at(i)); }
@@ -142,6 +140,26 @@ TEST_F(RobotTest, ScriptedGoalsAreLeftToThemselves) {
   robot().setPosition(16.0f, 16.0f);
   robot().Update(kStep);
   EXPECT_FALSE(flag->IsCompleted());
+}
+
+// It needs a board and the entities placed on it, not a level.
+TEST(RobotOnABoard, CompletesOnlyTheGoalsItIsGiven) {
+  Board board;
+  board.width = board.height = 2;
+  board.walls = {0, 0};
+  board.tileSize = 32.0f;
+  Goal* goal = CreateGoal("Goal");
+  goal->setPosition(48.0f, 16.0f);
+  const std::vector<Entity*> entities{goal};
+  Robot robot;
+  robot.board = &board;
+  robot.setPosition(48.0f, 16.0f);
+  robot.Update(kStep);
+  EXPECT_FALSE(goal->IsCompleted());
+  robot.entities = &entities;
+  robot.Update(kStep);
+  EXPECT_TRUE(goal->IsCompleted());
+  goal->Release();
 }
 
 TEST_F(RobotTest, TrackMarksComeInPairsEveryThirdStepAboveATenthOfFullSpeed) {

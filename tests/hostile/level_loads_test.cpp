@@ -134,6 +134,7 @@ struct HostileLevel {
   const char* module;       // embedded "Thing.as"; a record of its class "Thing" at (2, 2)
   const char* levelScript;  // embedded "Level.as", the level script, or nothing
   int entities;             // on the level once it has loaded; -1: any number
+  int loads = 1;            // times it is loaded in a row: from the second on, scripts rebuild
 };
 
 void PrintTo(const HostileLevel& c, std::ostream* os) { *os << c.name; }
@@ -157,7 +158,7 @@ const HostileLevel kHostileLevels[] = {
      "void OnLoad() { Made m; array<int> a; a[1] = 0; }",
      3},
     {"OnReloadOfTheEmbeddedScriptRaises",
-     "class Thing : ScriptEntity {}\nvoid OnReload() { int z = 0; z = 1 / z; }", "", 2},
+     "class Thing : ScriptEntity {}\nvoid OnReload() { int z = 0; z = 1 / z; }", "", 2, 2},
     // Each step adds an entity: the walk over them takes those of its start only.
     {"EveryTickMakesAnotherEntity",
      "class Thing : ScriptEntity { void Tick(const Timespan&in) { Thing t; } }", "", -1},
@@ -179,7 +180,7 @@ TEST_P(HostileLevelTest, TheLevelLoadsWithWhatSurvivedAndPlays) {
   WriteLevel("Hostile.lvl", w);
   Enter();
 
-  state->LoadLevel("Hostile.lvl");
+  for (int i = 0; i < c.loads; ++i) state->LoadLevel("Hostile.lvl");
   ASSERT_EQ(state->CurrentLevel().width, 6);
   if (c.entities >= 0) {
     EXPECT_EQ(static_cast<int>(state->CurrentLevel().Entities().size()), c.entities);
@@ -245,7 +246,8 @@ TEST_F(LevelLoadTest, HostileLeavingUnloadsScriptsWhoseObjectsAreBoundAndOnTheLe
   ASSERT_EQ(state->CurrentLevel().Entities().size(), 3u);
   game.capture.Clear();
   game.Scripts().CallHook("Tick", kStep);
-  EXPECT_EQ(game.Out(), "thing 1\nthing 2\nother\n");
+  // The level's script is built before its records' entities are made.
+  EXPECT_EQ(game.Out(), "other\nthing 1\nthing 2\n");
 
   game.app.States().SetState(nullptr, false);
   EXPECT_FALSE(game.Scripts().IsLoaded("Game/Things.as"));

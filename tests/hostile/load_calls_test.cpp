@@ -19,6 +19,7 @@ enum class Trigger {
   Step,     // one fixed step (the first beat falls with it)
   Frame,    // one frame update
   Drawing,  // one world drawing pass
+  Reload,   // the first level loaded again
   Command,  // "1" typed and taken on a beat
   LevelEnd  // the first level ends (it has no goal) and "OnLevelEnd" is called
 };
@@ -58,9 +59,9 @@ const LoadCall kLoadCalls[] = {
     {"DeserializeLoads",
      "bool Deserialize(const array<int8>@) { LoadLevel('Second.lvl'); return true; }", "", "",
      Trigger::Entry, 3},
-    // The level's second build of its script replaces the object, and the load that follows
-    // ends the entity: the destructor runs both times while a load is in progress.
-    {"DestructorLoads", "~Jumper() { LoadLevel('Second.lvl'); }", "", "", Trigger::Entry, 3},
+    // The level loaded again ends the entity, and the load it asks for ends the new one:
+    // the destructor runs both times while a load is in progress.
+    {"DestructorLoads", "~Jumper() { LoadLevel('Second.lvl'); }", "", "", Trigger::Reload, 3},
     {"LevelScriptLoads", "", "", "void OnLoad() { LoadLevel('Second.lvl'); }", Trigger::Entry, 3},
     // Every load asks for the level again: the game plays on between the loads.
     {"LevelScriptLoadsItsOwnLevelOnEveryBuild", "", "",
@@ -130,6 +131,9 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
       break;
     case Trigger::Drawing:
       state->Draw(&target);
+      break;
+    case Trigger::Reload:
+      state->LoadLevel("Tutorial1.lvl");
       break;
     case Trigger::Command:
       state->Tick(kStep);

@@ -10,8 +10,8 @@
 #include <cctype>
 #include <string>
 
-#include "app/watch/TempDir.h"
 #include "support/ScriptHarness.h"
+#include "watch/TempDir.h"
 
 class GameScriptTest : public ::testing::Test {
  protected:

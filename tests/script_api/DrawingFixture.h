@@ -12,7 +12,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <string>
 
-#include "script/BindingTable.h"
+#include "script/calls/UserData.h"
+#include "script_api/BindingTable.h"
 #include "script_api/Render.h"
 #include "support/ScriptHarness.h"
 
@@ -56,11 +57,11 @@ class DrawingTest : public ::testing::Test {
     AngelScript::asIScriptContext* context = h.Engine()->RequestContext();
     context->Prepare(paint);
     context->SetArgObject(0, static_cast<sf::RenderTarget*>(&target));
-    context->SetUserData(const_cast<sf::RenderStates*>(states), kRenderStatesUserData);
+    user_data::Set<user_data::ContextKey::kRenderStates>(context, states);
     const int result = context->Execute();
     exception = result == AngelScript::asEXECUTION_EXCEPTION ? context->GetExceptionString() : "";
     // Contexts are pooled: the states must not reach the next call.
-    context->SetUserData(nullptr, kRenderStatesUserData);
+    user_data::Set<user_data::ContextKey::kRenderStates>(context, nullptr);
     h.Engine()->ReturnContext(context);
     return result == AngelScript::asEXECUTION_FINISHED;
   }

@@ -47,7 +47,7 @@ class DrawablesTest : public DrawingTest {
   sf::Font* TestFont() { return &font; }
 
   void SetDefaultFont(sf::Font* defaultFont) {
-    h.Engine()->SetUserData(defaultFont, kDefaultFontUserData);
+    user_data::Set<user_data::EngineKey::kDefaultFont>(h.Engine(), defaultFont);
   }
 
   std::list<sf::Texture> textures;

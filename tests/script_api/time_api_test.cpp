@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Time.h"
+#include "base/Time.h"
 #include "support/ScriptHarness.h"
 
 using namespace AngelScript;

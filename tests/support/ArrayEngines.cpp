@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "script/ScriptArray.h"
+#include "script/types/ScriptArray.h"
 
 using namespace AngelScript;
 

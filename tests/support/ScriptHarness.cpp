@@ -8,10 +8,10 @@
 #include <iostream>
 
 #include "app/ScriptSetup.h"
-#include "script/Printing.h"
-#include "script/ScriptArray.h"
-#include "script/ScriptString.h"
-#include "script/StringUtils.h"
+#include "script/host/Printing.h"
+#include "script/types/ScriptArray.h"
+#include "script/types/ScriptString.h"
+#include "script/types/StringUtils.h"
 
 using namespace AngelScript;
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "resources/ResourceManager.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 // Swaps std::cout and std::cerr for string buffers while it lives. What it caught is
 // written to the real standard error when the running test has failed.
@@ -80,7 +80,7 @@ class ScriptHarness {
   // The object's reference count, read through AddRef and Release.
   static int RefCount(AngelScript::asIScriptObject* object);
 
-  OutputCapture capture;  // first: catches the host's output until it is gone
+  OutputCapture capture;      // first: catches the host's output until it is gone
   ResourceManager resources;  // outlives the host, whose scripts may hold handles
   ScriptManager scripts;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelFormat.h"
+#include "level_format/LevelFormat.h"
 
 namespace lvltool {
 

@@ -1,0 +1,29 @@
+#pragma once
+// Loading a level in one place: the file decoded, the board, robot and files applied,
+// the embedded scripts built, and the entities of the records created and placed.
+
+#include <cstddef>
+#include <string>
+
+#include "game/LevelServices.h"
+
+class Level;
+
+class LevelLoader {
+ public:
+  explicit LevelLoader(LevelServices services) : services(services) {}
+
+  // Reads the whole file and loads it; false when it cannot be read or decoded.
+  bool Load(Level& level, const std::string& path) const;
+  // False, with the level as it was, for bytes that are no level. Otherwise the level
+  // is replaced: each embedded ".as" file is built once (its first build runs its
+  // OnLoad, a rebuild its OnReload), then the records' entities are made, then the level
+  // script is loaded unless it is already. A record whose module or class cannot be had
+  // is skipped. Without the script host no script loads and scripted records are
+  // skipped; without the resources goals have no sound. Throws, with the goal not
+  // taken, when a goal's sound cannot be loaded.
+  bool LoadBytes(Level& level, const char* bytes, std::size_t size) const;
+
+ private:
+  LevelServices services;
+};

@@ -1,0 +1,113 @@
+#pragma once
+// The script host: a thin façade that owns the engine and what surrounds it, the call
+// machinery (context pool, time budget), the hook table, the reload tracker and the
+// module loader, and hands each operation to the part that does it.
+
+#include <angelscript.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/calls/ContextPool.h"
+#include "script/calls/TimeBudget.h"
+#include "script/hooks/HookTable.h"
+#include "script/host/ModuleLoader.h"
+#include "script/reload/Preservers.h"
+#include "script/reload/ReloadTracker.h"
+
+namespace sf {
+class InputStream;
+}
+
+class ScriptManager {
+ public:
+  using Engine = AngelScript::asIScriptEngine;
+  using Registration = std::function<void(Engine*)>;
+  using PreserverFactory = ReloadTracker::PreserverFactory;
+  using ReplacedCallback = ReloadTracker::ReplacedCallback;
+  using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
+  using TrackedObject = ReloadTracker::TrackedObject;
+  using HookBinding = HookTable::HookBinding;
+
+  // State preservers (script/reload/Preservers.h).
+  template <typename T>
+  using CSimpleType = ::CSimpleType<T>;
+  using CArrayType = ::CArrayType;
+
+  ScriptManager();
+  ~ScriptManager();
+  ScriptManager(const ScriptManager&) = delete;
+  ScriptManager& operator=(const ScriptManager&) = delete;
+
+  // Engine and messages.
+  void Init();
+  Engine* GetEngine() const { return engine; }
+  static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param);
+
+  // Time budget of script calls (script/calls/TimeBudget.h).
+  void SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget.SetBudget(budget); }
+  static int Execute(AngelScript::asIScriptContext* context) {
+    return TimeBudget::Execute(context);
+  }
+
+  // Extensions, registered in the order added when the engine starts.
+  void AddExtension(const std::string& name, Registration registration);
+
+  // Hooks (script/hooks/HookTable.h).
+  void DeclareHook(const std::string& name, const std::string& declaration) {
+    hooks.Declare(name, declaration);
+  }
+  template <typename... Args>
+  void DeclareHook(const Hook<Args...>& hook) {
+    hooks.Declare(hook);
+  }
+  template <typename... Args>
+  void CallHook(const Hook<Args...>& hook, const HookArgOf<Args>&... args) {
+    hooks.Call(hook, args...);
+  }
+  // By name, for hooks declared without a constant (tests).
+  template <typename... Args>
+  void CallHook(const std::string& name, const Args&... args) {
+    hooks.CallByName(name, args...);
+  }
+
+  // Modules (script/host/ModuleLoader.h).
+  bool LoadFromFile(const std::string& name) { return modules.LoadFromFile(name); }
+  bool LoadFromStream(const std::string& name, sf::InputStream& stream) {
+    return modules.LoadFromStream(name, stream);
+  }
+  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
+    return modules.LoadFromMemory(name, text, length);
+  }
+  bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
+  void Unload(const std::string& name) { modules.Unload(name); }
+  void SetPreBuildCallback(PreBuildCallback callback) {
+    modules.SetPreBuildCallback(std::move(callback));
+  }
+
+  // State preservation (script/reload/ReloadTracker.h).
+  void AddPreservedType(const std::string& name, PreserverFactory factory) {
+    tracker.AddPreservedType(name, std::move(factory));
+  }
+  void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced) {
+    tracker.TrackObject(object, std::move(onReplaced));
+  }
+  void UntrackObject(AngelScript::asIScriptObject* object) { tracker.UntrackObject(object); }
+
+ private:
+  void RunExtensions(Engine* newEngine);
+
+  // Declared in the order they are made; destroyed the other way round, with the
+  // engine shut down first (in the destructor's body).
+  std::vector<std::pair<std::string, Registration>> extensions;
+  TimeBudget timeBudget;
+  ContextPool contexts{timeBudget};
+  ReloadTracker tracker;
+  HookTable hooks{tracker};
+  ModuleLoader modules{tracker, hooks, timeBudget};
+  Engine* engine = nullptr;  // created by Init, shut down by the destructor
+};

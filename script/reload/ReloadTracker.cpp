@@ -1,0 +1,129 @@
+#include "script/reload/ReloadTracker.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "script/calls/ScriptObjects.h"
+#include "script/reload/StateSnapshot.h"
+
+using namespace AngelScript;
+
+ReloadTracker::~ReloadTracker() { Clear(); }
+
+void ReloadTracker::Clear() {
+  for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
+  trackedObjects.clear();
+}
+
+void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory factory) {
+  preservedTypes[name] = std::move(factory);
+}
+
+void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
+                                bool movesHooks) {
+  if (!object) return;
+  for (auto entry = trackedObjects.begin(); entry != trackedObjects.end(); ++entry) {
+    if (entry->object != object) continue;
+    if (!entry->weakFlag->Get()) return;  // the first registration wins
+    // A dead object's entry whose address a new object now has: it is not this one.
+    entry->weakFlag->Release();
+    trackedObjects.erase(entry);
+    break;
+  }
+  if (RunsItsDestructor(object)) return;
+  // Once its reference count has reached zero an object has no flag or a set one.
+  asILockableSharedBool* flag = object->GetWeakRefFlag();
+  if (!flag || flag->Get()) return;
+  flag->AddRef();
+  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced), movesHooks});
+}
+
+void ReloadTracker::UntrackObject(asIScriptObject* object) {
+  // The object may be gone already: only its address is compared.
+  const auto entry =
+      std::find_if(trackedObjects.begin(), trackedObjects.end(),
+                   [object](const TrackedObject& tracked) { return tracked.object == object; });
+  if (entry == trackedObjects.end()) return;
+  entry->weakFlag->Release();
+  trackedObjects.erase(entry);
+}
+
+bool ReloadTracker::IsTracked(asIScriptObject* object) const {
+  return std::any_of(trackedObjects.begin(), trackedObjects.end(),
+                     [object](const TrackedObject& t) { return t.object == object; });
+}
+
+void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
+                              std::list<TrackedObject>& pending) {
+  for (auto entry = trackedObjects.begin(); entry != trackedObjects.end();) {
+    const auto next = std::next(entry);
+    if (entry->weakFlag->Get()) {
+      entry->weakFlag->Release();
+      trackedObjects.erase(entry);
+    } else if (entry->object->GetObjectType()->GetModule() == old) {
+      // Kept alive by the pending list until its copy has taken over.
+      entry->object->AddRef();
+      snapshot.AddExtraObject(entry->object);
+      pending.splice(pending.end(), trackedObjects, entry);
+    }
+    entry = next;
+  }
+  snapshot.Store(old);
+}
+
+void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
+                                          std::list<TrackedObject>& pending,
+                                          BindingMover& bindings) {
+  while (!pending.empty()) {
+    TrackedObject entry = std::move(pending.front());
+    pending.pop_front();
+    if (asIScriptObject* copy = snapshot.RestoredCopy(entry.object)) {
+      // A holder's failure must not stop the others from following their objects.
+      try {
+        if (entry.onReplaced) entry.onReplaced(copy);
+      } catch (const std::exception& e) {
+        copy->GetEngine()->WriteMessage(copy->GetObjectType()->GetName(), 0, 0, asMSGTYPE_WARNING,
+                                        (std::string("The holder of an object of this class "
+                                                     "could not follow it across the reload: ") +
+                                         e.what())
+                                            .c_str());
+      }
+      if (entry.movesHooks) {
+        bindings.FollowForHooks(copy);  // its callback has moved the bindings
+      } else {
+        // Followed by another holder: its hooks still move to the copy, which then
+        // keeps that holder's callback.
+        bindings.MoveFirstBindings(entry.object, copy);
+        TrackObject(copy, entry.onReplaced);
+      }
+    } else {
+      // Its class is gone: nothing can take its place, so nothing calls it any more.
+      bindings.DropBindingsOf(entry.object);
+    }
+    entry.object->Release();
+    entry.weakFlag->Release();
+  }
+  bindings.DropDuplicateBindings();
+}
+
+void ReloadTracker::PutBackTracked(std::list<TrackedObject>& pending) {
+  std::vector<asIScriptObject*> held;
+  for (const TrackedObject& entry : pending) held.push_back(entry.object);
+  trackedObjects.splice(trackedObjects.end(), pending);
+  for (asIScriptObject* object : held) object->Release();
+}
+
+void ReloadTracker::ForgetObjectsOf(asIScriptModule* module) {
+  // The flag is read first: a dead object's type must not be asked for.
+  for (auto entry = trackedObjects.begin(); entry != trackedObjects.end();) {
+    const bool drop =
+        entry->weakFlag->Get() || entry->object->GetObjectType()->GetModule() == module;
+    if (drop) {
+      entry->weakFlag->Release();
+      entry = trackedObjects.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}

@@ -1,0 +1,318 @@
+// The restoring half of StateSnapshot: saved values go into the new module.
+//
+// Globals are restored first, objects held by value in place; handles are assigned
+// afterwards from a work list, so that a handle to an object that also lives in a
+// variable points at that variable's new object, and so that cycles and long chains
+// of handles need no recursion.
+
+#include <cstring>
+
+#include "script/reload/StateSnapshot.h"
+
+using namespace AngelScript;
+
+void StateSnapshot::Restore(asIScriptModule* module) {
+  ActiveScope scope(this);
+  newModule = module;
+  const asUINT count = module->GetGlobalVarCount();
+  for (asUINT i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    const char* nameSpace = nullptr;
+    int typeId = 0;
+    bool isConst = false;
+    if (module->GetGlobalVar(i, &name, &nameSpace, &typeId, &isConst) < 0) continue;
+    const auto saved =
+        globalIndex.find(std::string(nameSpace ? nameSpace : "") + '\n' + (name ? name : ""));
+    if (saved == globalIndex.end()) continue;
+    Value& value = *globals[saved->second].value;
+    void* address = module->GetAddressOfGlobalVar(i);
+    if (isConst || globals[saved->second].constant) {
+      // A constant takes its value from the new text; an edit of its initialiser is
+      // the point of reloading it. So does a variable that was one: its old value was
+      // the old text's, never the game's. Handles to it follow it to its new object.
+      asITypeInfo* type = nullptr;
+      if (value.kind == Value::Kind::kObject && address && SameType(value, typeId, &type))
+        Place(*value.node, address, type, false);
+      continue;
+    }
+    RestoreValue(value, address, typeId);
+  }
+  Drain();
+  for (Node* node : extras) {
+    Materialize(*node);
+    Drain();
+  }
+}
+
+asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {
+  const auto found = nodesByAddress.find(original);
+  if (found == nodesByAddress.end()) return nullptr;
+  const Node& node = *found->second;
+  if (!node.restored || !node.restoredType ||
+      !(node.restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT))
+    return nullptr;
+  return static_cast<asIScriptObject*>(node.restored);
+}
+
+void StateSnapshot::RestoreChild(CSerializedValue* child, void* address, int typeId) {
+  StateSnapshot* snapshot = active;
+  if (!snapshot || !child || !snapshot->faceSet.count(child)) return;
+  auto* face = static_cast<Face*>(child);
+  if (face->value) snapshot->RestoreValue(*face->value, address, typeId);
+}
+
+void StateSnapshot::RestoreValue(Value& value, void* address, int typeId) {
+  if (!address || value.kind == Value::Kind::kEmpty) return;
+  asITypeInfo* type = nullptr;
+  if (!SameType(value, typeId, &type)) return;
+  switch (value.kind) {
+    case Value::Kind::kBytes: {
+      const int size = (typeId & asTYPEID_MASK_OBJECT) ? static_cast<int>(type->GetSize())
+                                                       : engine->GetSizeOfPrimitiveType(typeId);
+      if (size > 0 && static_cast<std::size_t>(size) == value.bytes.size())
+        std::memcpy(address, value.bytes.data(), value.bytes.size());
+      break;
+    }
+    case Value::Kind::kPreserved:
+      if (value.face && value.face->preserver) {
+        try {
+          value.face->preserver->Restore(value.face, address);
+        } catch (const std::exception& e) {
+          PreserverFailed("restore", e);
+        }
+      }
+      break;
+    case Value::Kind::kUnrestorable:
+      CannotRestore(type);
+      break;
+    case Value::Kind::kObject:
+      Place(*value.node, address, type, true);
+      break;
+    case Value::Kind::kHandle:
+      if (value.node) {
+        fixups.push_back(Fixup{address, typeId, &value});
+      } else if (void* previous = *static_cast<void**>(address)) {
+        *static_cast<void**>(address) = nullptr;
+        heldObjects.emplace_back(previous, type);
+      }
+      break;
+    case Value::Kind::kFunction:
+      fixups.push_back(Fixup{address, typeId, &value});
+      break;
+    case Value::Kind::kEmpty:
+      break;
+  }
+}
+
+bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newType) {
+  // The same kind: handle or not, const handle or not, script, application or template.
+  if ((typeId & ~asTYPEID_MASK_SEQNBR) != (value.typeId & ~asTYPEID_MASK_SEQNBR)) return false;
+  if (typeId <= asTYPEID_DOUBLE) return typeId == value.typeId;
+  asITypeInfo* type = engine->GetTypeInfoById(typeId);
+  if (!type || !value.typeName || NewName(type) != *value.typeName) return false;
+  *newType = type;
+  return true;
+}
+
+void StateSnapshot::Place(Node& node, void* object, asITypeInfo* type, bool withContent) {
+  if (node.kind == Node::Kind::kKept) return;
+  if (!node.restored) {
+    node.restored = object;
+    node.restoredType = type;
+    node.failed = false;
+  } else if (node.restored == object) {
+    return;
+  }
+  // An object placed a second time (a handle made a copy before its variable was
+  // reached) still gets its values.
+  if (withContent) contentQueue.push_back(ContentJob{&node, object, type});
+}
+
+void* StateSnapshot::Materialize(Node& node) {
+  if (node.restored) return node.restored;
+  if (node.failed) return nullptr;
+  node.failed = true;  // until it is made, so a cycle cannot make it twice
+  switch (node.kind) {
+    case Node::Kind::kKept: {
+      // Registered types are the engine's, not the module's: the same type is found
+      // again unless it was a template instance of a class of the old module.
+      if (!(node.oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) &&
+          NewType(*node.typeName) != node.oldType) {
+        CannotRestore(node.oldType);
+        return nullptr;
+      }
+      node.restored = node.address;
+      node.restoredType = node.oldType;
+      break;
+    }
+    case Node::Kind::kScript: {
+      asITypeInfo* type = NewType(*node.typeName);
+      // An interface (a script type of no size) or an abstract class has no objects;
+      // the engine must not be asked to make one.
+      if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) ||
+          (type->GetFlags() & asOBJ_ABSTRACT) || type->GetSize() == 0)
+        return nullptr;
+      // Its constructor is not run: the saved members are its state.
+      void* object = engine->CreateUninitializedScriptObject(type);
+      if (!object) return nullptr;
+      heldObjects.emplace_back(object, type);
+      node.restored = object;
+      node.restoredType = type;
+      contentQueue.push_back(ContentJob{&node, object, type});
+      break;
+    }
+    case Node::Kind::kPreserved: {
+      asITypeInfo* type = NewType(*node.typeName);
+      void* object = type ? engine->CreateScriptObject(type) : nullptr;
+      if (object) {
+        heldObjects.emplace_back(object, type);
+        node.restored = object;
+        node.restoredType = type;
+        contentQueue.push_back(ContentJob{&node, object, type});
+      } else if (type == node.oldType) {
+        // No default factory: the object itself is kept.
+        node.restored = node.address;
+        node.restoredType = node.oldType;
+      } else {
+        CannotRestore(node.oldType);
+        return nullptr;
+      }
+      break;
+    }
+  }
+  node.failed = false;
+  return node.restored;
+}
+
+void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* type) {
+  if (node.kind == Node::Kind::kScript) {
+    auto* target = static_cast<asIScriptObject*>(object);
+    const asUINT count = type->GetPropertyCount();
+    const std::size_t saved = node.members.size();
+    for (asUINT i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      int typeId = 0;
+      if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
+      // Members mostly keep their order: look at the same place first.
+      Member* member = nullptr;
+      if (i < saved && node.members[i].name == name) {
+        member = &node.members[i];
+      } else {
+        for (Member& candidate : node.members)
+          if (candidate.name == name) {
+            member = &candidate;
+            break;
+          }
+      }
+      if (member) RestoreValue(*member->value, target->GetAddressOfProperty(i), typeId);
+    }
+  } else if (node.kind == Node::Kind::kPreserved && node.face) {
+    CUserType* preserver = node.face->preserver;
+    if (!preserver) return;
+    try {
+      preserver->Restore(node.face, object);
+    } catch (const std::exception& e) {
+      PreserverFailed("restore", e);
+    }
+  }
+}
+
+void StateSnapshot::ResolveHandle(const Fixup& fixup) {
+  Value& value = *fixup.value;
+  asITypeInfo* handleType = engine->GetTypeInfoById(fixup.typeId);
+  void* object = Materialize(*value.node);
+  // Left at its new initial value when the object's class is gone or no longer fits.
+  if (!object || !Accepts(handleType, value.node->restoredType)) return;
+  void*& slot = *static_cast<void**>(fixup.address);
+  if (slot == object) return;
+  void* previous = slot;
+  if (value.node->restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT)
+    static_cast<asIScriptObject*>(object)->AddRef();
+  else
+    engine->AddRefScriptObject(object, value.node->restoredType);
+  slot = object;
+  if (previous) heldObjects.emplace_back(previous, handleType);
+}
+
+void StateSnapshot::ResolveFunction(const Fixup& fixup) {
+  const Value& value = *fixup.value;
+  auto*& slot = *static_cast<asIScriptFunction**>(fixup.address);
+  asIScriptFunction* function = nullptr;
+  if (value.node) {
+    void* object = Materialize(*value.node);
+    asITypeInfo* type = value.node->restoredType;
+    asIScriptFunction* method =
+        object && type ? type->GetMethodByDecl(value.functionDeclaration.c_str(), true) : nullptr;
+    if (!method) return;
+    function = engine->CreateDelegate(method, object);
+  } else if (value.functionOfModule) {
+    function = newModule->GetFunctionByDecl(value.functionDeclaration.c_str());
+    if (!function) return;
+    function->AddRef();
+  } else if (value.function) {
+    function = value.function;
+    function->AddRef();
+  }
+  if (function && !function->IsCompatibleWithTypeId(fixup.typeId)) {
+    function->Release();
+    return;
+  }
+  asIScriptFunction* previous = slot;
+  slot = function;
+  if (previous) heldFunctions.push_back(previous);
+}
+
+void StateSnapshot::Drain() {
+  for (;;) {
+    if (!contentQueue.empty()) {
+      const ContentJob job = contentQueue.back();
+      contentQueue.pop_back();
+      RestoreNodeContent(*job.node, job.object, job.type);
+      continue;
+    }
+    if (nextFixup < fixups.size()) {
+      const Fixup fixup = fixups[nextFixup++];
+      if (fixup.value->kind == Value::Kind::kFunction)
+        ResolveFunction(fixup);
+      else
+        ResolveHandle(fixup);
+      continue;
+    }
+    break;
+  }
+}
+
+asITypeInfo* StateSnapshot::NewType(const std::string& name) {
+  auto slot = newTypes.try_emplace(name, nullptr);
+  if (slot.second) {
+    const int typeId = newModule->GetTypeIdByDecl(name.c_str());
+    slot.first->second = typeId >= 0 ? engine->GetTypeInfoById(typeId) : nullptr;
+  }
+  return slot.first->second;
+}
+
+const std::string& StateSnapshot::NewName(asITypeInfo* type) {
+  auto slot = newNames.try_emplace(type);
+  if (slot.second) {
+    const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
+    slot.first->second = declaration ? declaration : "";
+  }
+  return slot.first->second;
+}
+
+void StateSnapshot::CannotRestore(asITypeInfo* type) {
+  const std::string text =
+      std::string("Cannot restore type '") + (type ? type->GetName() : "") + "'";
+  engine->WriteMessage("", 0, 0, asMSGTYPE_ERROR, text.c_str());
+}
+
+void StateSnapshot::PreserverFailed(const char* step, const std::exception& e) const {
+  const std::string text = std::string("Could not ") + step + " a preserved value: " + e.what();
+  engine->WriteMessage("", 0, 0, asMSGTYPE_WARNING, text.c_str());
+}
+
+bool StateSnapshot::Accepts(asITypeInfo* handleType, asITypeInfo* objectType) {
+  if (!handleType || !objectType) return false;
+  return handleType == objectType || objectType->DerivesFrom(handleType) ||
+         objectType->Implements(handleType);
+}

@@ -1,0 +1,287 @@
+#include "script/reload/StateSnapshot.h"
+
+using namespace AngelScript;
+
+StateSnapshot* StateSnapshot::active = nullptr;
+
+StateSnapshot::StateSnapshot(asIScriptEngine* engine, const PreserverFactories& factories)
+    : engine(engine), factories(factories) {}
+
+StateSnapshot::~StateSnapshot() {
+  // The records are the snapshot's; what a preserver kept in one goes before the
+  // preserver does, and none may reach the add-on's own clean-up.
+  for (Face& face : faces) {
+    if (face.preserver) {
+      try {
+        face.preserver->CleanupUserData(&face);
+      } catch (const std::exception& e) {
+        PreserverFailed("clean up", e);
+      }
+    }
+    face.SetUserData(nullptr);
+    face.m_children.clear();
+  }
+  preservers.clear();
+  for (const auto& held : heldObjects) {
+    if (held.second && (held.second->GetFlags() & asOBJ_SCRIPT_OBJECT))
+      static_cast<asIScriptObject*>(held.first)->Release();
+    else
+      engine->ReleaseScriptObject(held.first, held.second);
+  }
+  for (asIScriptFunction* function : heldFunctions) function->Release();
+}
+
+void StateSnapshot::AddExtraObject(asIScriptObject* object) {
+  if (object) extras.push_back(NodeFor(object, object->GetObjectType()));
+}
+
+void StateSnapshot::Store(asIScriptModule* module) {
+  ActiveScope scope(this);
+  oldModule = module;
+  // Extra objects were added before the module was known: they are this reload's.
+  for (Node* node : extras) {
+    if (node->kind == Node::Kind::kKept) {
+      node->kind = Node::Kind::kScript;
+      storeQueue.push_back(node);
+    }
+  }
+  const asUINT count = module->GetGlobalVarCount();
+  globals.reserve(count);
+  globalIndex.reserve(count);
+  for (asUINT i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    const char* nameSpace = nullptr;
+    int typeId = 0;
+    bool isConst = false;
+    if (module->GetGlobalVar(i, &name, &nameSpace, &typeId, &isConst) < 0) continue;
+    Global global{name ? name : "", nameSpace ? nameSpace : "", NewValue(), isConst};
+    StoreValue(*global.value, module->GetAddressOfGlobalVar(i), typeId);
+    globalIndex.emplace(global.nameSpace + '\n' + global.name, globals.size());
+    globals.push_back(std::move(global));
+    DrainStoreQueue();
+  }
+  DrainStoreQueue();
+}
+
+void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
+  value.typeId = typeId;
+  if (!address) return;
+
+  if (typeId & asTYPEID_OBJHANDLE) {
+    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (!type) return;
+    value.typeName = OldName(type);
+    if (type->GetFlags() & asOBJ_FUNCDEF) {
+      StoreFunction(value, *static_cast<asIScriptFunction**>(address));
+      return;
+    }
+    value.kind = Value::Kind::kHandle;
+    if (void* object = *static_cast<void**>(address)) value.node = NodeFor(object, type);
+    return;
+  }
+
+  if (!(typeId & asTYPEID_MASK_OBJECT)) {
+    // Primitives and enumerations.
+    if (typeId > asTYPEID_DOUBLE) {
+      asITypeInfo* type = engine->GetTypeInfoById(typeId);
+      if (!type) return;
+      value.typeName = OldName(type);
+    }
+    const int size = engine->GetSizeOfPrimitiveType(typeId);
+    if (size <= 0) return;
+    value.kind = Value::Kind::kBytes;
+    value.bytes.assign(static_cast<const char*>(address), static_cast<std::size_t>(size));
+    return;
+  }
+
+  asITypeInfo* type = engine->GetTypeInfoById(typeId);
+  if (!type) return;
+  value.typeName = OldName(type);
+  if (typeId & asTYPEID_SCRIPTOBJECT) {
+    value.kind = Value::Kind::kObject;
+    value.node = NodeFor(address, type);
+    // An object held by value is always copied, even one first met through a handle
+    // as an object to keep.
+    if (value.node->kind == Node::Kind::kKept) {
+      value.node->kind = Node::Kind::kScript;
+      storeQueue.push_back(value.node);
+    }
+    return;
+  }
+  if (type->GetFlags() & asOBJ_REF) {
+    // A registered reference type held by value: handles may point at it.
+    value.node = NodeFor(address, type);
+    value.kind = value.node->kind == Node::Kind::kPreserved ? Value::Kind::kObject
+                                                            : Value::Kind::kUnrestorable;
+    return;
+  }
+  if (CUserType* preserver = PreserverFor(type)) {
+    value.kind = Value::Kind::kPreserved;
+    value.face = NewFace(preserver);
+    try {
+      preserver->Store(value.face, address);
+    } catch (const std::exception& e) {
+      PreserverFailed("save", e);
+      value.kind = Value::Kind::kEmpty;
+    }
+    return;
+  }
+  if (type->GetFlags() & asOBJ_POD) {
+    value.kind = Value::Kind::kBytes;
+    value.bytes.assign(static_cast<const char*>(address), type->GetSize());
+    return;
+  }
+  value.kind = Value::Kind::kUnrestorable;
+}
+
+void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
+  value.kind = Value::Kind::kFunction;
+  if (!function) return;
+  if (function->GetFuncType() == asFUNC_DELEGATE) {
+    asIScriptFunction* method = function->GetDelegateFunction();
+    void* object = function->GetDelegateObject();
+    asITypeInfo* objectType = function->GetDelegateObjectType();
+    if (!method || !object || !objectType) return;
+    value.functionDeclaration = method->GetDeclaration(false, false, false);
+    value.node = NodeFor(object, objectType);
+    Hold(function);
+    value.function = function;
+    return;
+  }
+  if (function->GetModule() && function->GetModule() == oldModule) {
+    value.functionDeclaration = function->GetDeclaration(true, true, false);
+    value.functionOfModule = true;
+    return;
+  }
+  Hold(function);
+  value.function = function;
+}
+
+StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticType) {
+  auto slot = nodesByAddress.try_emplace(object, nullptr);
+  if (!slot.second) return slot.first->second;
+  Node& node = nodes.emplace_back();
+  slot.first->second = &node;
+  node.address = object;
+  if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+    asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
+    node.oldType = type;
+    node.typeName = OldName(type);
+    // Objects of other modules' classes are not this reload's: they stay as they are.
+    if (oldModule && type->GetModule() == oldModule) {
+      node.kind = Node::Kind::kScript;
+      storeQueue.push_back(&node);
+    } else {
+      node.kind = Node::Kind::kKept;
+      Hold(object, type);
+    }
+    return &node;
+  }
+  node.oldType = staticType;
+  node.typeName = OldName(staticType);
+  Hold(object, staticType);
+  if (PreserverFor(staticType)) {
+    node.kind = Node::Kind::kPreserved;
+    storeQueue.push_back(&node);
+  } else {
+    node.kind = Node::Kind::kKept;
+  }
+  return &node;
+}
+
+void StateSnapshot::StoreNodeContent(Node& node) {
+  if (node.kind == Node::Kind::kScript) {
+    auto* object = static_cast<asIScriptObject*>(node.address);
+    asITypeInfo* type = object->GetObjectType();
+    const asUINT count = type->GetPropertyCount();
+    node.members.reserve(count);
+    for (asUINT i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      int typeId = 0;
+      if (type->GetProperty(i, &name, &typeId) < 0) continue;
+      node.members.push_back(Member{name ? name : "", NewValue()});
+      StoreValue(*node.members.back().value, object->GetAddressOfProperty(i), typeId);
+    }
+  } else if (node.kind == Node::Kind::kPreserved) {
+    CUserType* preserver = PreserverFor(node.oldType);
+    node.face = NewFace(preserver);
+    try {
+      preserver->Store(node.face, node.address);
+    } catch (const std::exception& e) {
+      PreserverFailed("save", e);
+      node.face = nullptr;
+    }
+  }
+}
+
+void StateSnapshot::DrainStoreQueue() {
+  // A queue rather than recursion: a long chain of handles must not exhaust the stack.
+  while (!storeQueue.empty()) {
+    Node* node = storeQueue.back();
+    storeQueue.pop_back();
+    if (node->stored) continue;
+    node->stored = true;
+    StoreNodeContent(*node);
+  }
+}
+
+const std::string* StateSnapshot::OldName(asITypeInfo* type) {
+  auto slot = oldNames.try_emplace(type);
+  if (slot.second) {
+    const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
+    slot.first->second = declaration ? declaration : "";
+  }
+  return &slot.first->second;
+}
+
+CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
+  if (!type || (type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+  // Names are plain, so "Texture" names both a preserved value type and the library's
+  // texture, a reference type without a factory that nothing may copy. Preservers are
+  // for value types and templates (the array); other reference types stay as they are.
+  if ((type->GetFlags() & asOBJ_REF) && !(type->GetFlags() & asOBJ_TEMPLATE)) return nullptr;
+  const char* name = type->GetName();
+  auto slot = preservers.try_emplace(name ? name : "");
+  if (slot.second) {
+    const auto factory = factories.find(slot.first->first);
+    if (factory != factories.end() && factory->second) {
+      try {
+        slot.first->second.reset(factory->second());
+      } catch (const std::exception& e) {
+        PreserverFailed("make the preserver of", e);
+      }
+    }
+  }
+  return slot.first->second.get();
+}
+
+StateSnapshot::Face* StateSnapshot::NewFace(CUserType* preserver) {
+  Face& face = faces.emplace_back();
+  face.preserver = preserver;
+  faceSet.insert(&face);
+  return &face;
+}
+
+StateSnapshot::Value* StateSnapshot::NewValue() { return &values.emplace_back(); }
+
+void StateSnapshot::Hold(void* object, asITypeInfo* type) {
+  if (type->GetFlags() & asOBJ_SCRIPT_OBJECT)
+    static_cast<asIScriptObject*>(object)->AddRef();
+  else
+    engine->AddRefScriptObject(object, type);
+  heldObjects.emplace_back(object, type);
+}
+
+void StateSnapshot::Hold(asIScriptFunction* function) {
+  function->AddRef();
+  heldFunctions.push_back(function);
+}
+
+void StateSnapshot::StoreChild(CSerializedValue* record, void* address, int typeId) {
+  StateSnapshot* snapshot = active;
+  if (!snapshot || !record || !snapshot->faceSet.count(record)) return;
+  Face* child = snapshot->NewFace(nullptr);
+  child->value = snapshot->NewValue();
+  snapshot->StoreValue(*child->value, address, typeId);
+  record->m_children.push_back(child);
+}
