@@ -12,6 +12,7 @@
 #include <typeindex>
 
 #include "app/Display.h"
+#include "app/ErrorPanel.h"
 #include "app/MainLoop.h"
 #include "app/ScriptSetup.h"
 #include "game/GameState.h"
@@ -98,14 +99,19 @@ void Application::Run() {
 
   window.create(sf::VideoMode(800, 600, 32), "Kestrunel #34", sf::Style::Default,
                 sf::ContextSettings());
+  ErrorPanel panel(scripts.Faults(), Get<sf::Font>());  // outlives the loop that draws it
   MainLoop loop(window, *stateManager, scripts, watcher);
+  if (errorPanel) loop.overlay = &panel;
   loop.uiView = window.getDefaultView();
   loop.worldView = sf::View(sf::Vector2f(0, 0), sf::Vector2f(0, 2500));
   FitViews(window.getSize(), loop.uiView, loop.worldView);
   window.setView(loop.worldView);
 
   // Owned by the state manager from here, even when entering it throws.
-  stateManager->SetState(new GameState(GameServices(), Get<sf::Font>()), false);
+  GameState* state = new GameState(GameServices(), Get<sf::Font>());
+  stateManager->SetState(state, false);
+  loop.changedFile = [state](const std::string& path) { return state->FileChanged(path); };
+  loop.removedFile = [state](const std::string& path) { state->FileRemoved(path); };
   loop.worldView = window.getView();  // a view the state set while entering stays
 
   loop.Begin(Now());

@@ -34,6 +34,8 @@ class Application {
 
   void Init();
   void Run();
+  // Whether Run draws the panel of script faults over the game (it does by default).
+  void SetErrorPanel(bool enabled) { errorPanel = enabled; }
 
   StateManager& States() { return *stateManager; }
   const ServiceRegistry& Services() const { return services; }
@@ -43,6 +45,7 @@ class Application {
  private:
   ServiceRegistry services;
   std::unique_ptr<StateManager> stateManager;  // destroyed before the services
+  bool errorPanel = true;
 };
 
 // The smallest observed step of a clock, over 1000 tries.

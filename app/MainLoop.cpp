@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ApplicationHooks.h"
+#include "app/Overlay.h"
 #include "script/host/ScriptManager.h"
 #include "state/StateManager.h"
 #include "watch/FileWatcher.h"
@@ -65,7 +66,10 @@ void MainLoop::Frame(Timestamp now) {
   states.target = target;
   scripts.CallHook(kDrawUIHook, states.target);
 
+  if (overlay) overlay->Draw(window, now);
+
   window.display();
+  scripts.Faults().Flush(now);
 
   if (nextCollection < now) {
     if (AngelScript::asIScriptEngine* engine = scripts.GetEngine())
@@ -76,9 +80,14 @@ void MainLoop::Frame(Timestamp now) {
 
 void MainLoop::HandleChangedFile() {
   std::string path;
-  if (!watcher.Poll(path)) return;
-  std::cout << path << " was modified!" << std::endl;
-  if (scripts.IsLoaded(path)) scripts.LoadFromFile(path);
+  if (watcher.Poll(path)) {
+    std::cout << path << " was modified!" << std::endl;
+    const bool taken = changedFile && changedFile(path);
+    if (!taken && scripts.IsLoaded(path)) scripts.LoadFromFile(path);
+    // An included file is part of every script that includes it.
+    for (const std::string& script : scripts.ModulesIncluding(path)) scripts.LoadFromFile(script);
+  }
+  if (watcher.PollRemoved(path) && removedFile) removedFile(path);
 }
 
 void MainLoop::HandleEvent(const sf::Event& event) {
@@ -92,6 +101,7 @@ void MainLoop::HandleEvent(const sf::Event& event) {
     default:
       break;
   }
+  if (overlay) overlay->OnEvent(event);
   if (IState* state = states.current) state->OnEvent(event);
   switch (event.type) {
     case sf::Event::TextEntered:

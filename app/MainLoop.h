@@ -6,6 +6,7 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <functional>
+#include <string>
 
 #include "base/Time.h"
 
@@ -14,27 +15,46 @@ class Event;
 class RenderWindow;
 }  // namespace sf
 class FileWatcher;
+class Overlay;
 class ScriptManager;
 class StateManager;
 
 // Turns real elapsed time into whole fixed steps, carrying the remainder.
 class FixedStepper {
  public:
+  // A frame runs at most this many steps; the whole steps beyond are dropped. Without a
+  // bound, steps slower than their length (a level whose scripts load it again and again)
+  // owe more steps each frame than the frame can pay, and the game stops answering.
+  static constexpr int kMaxStepsPerFrame = 8;
+
   explicit FixedStepper(Timespan tickLength) : tickLength(tickLength) {}
-  void Add(Timespan elapsed) { accumulator += elapsed; }
-  // Consumes one step when enough time has accumulated; no limit per frame.
+  // The elapsed time of a new frame.
+  void Add(Timespan elapsed) {
+    accumulator += elapsed;
+    stepsThisFrame = 0;
+  }
+  // Consumes one step when enough time has accumulated and the frame has steps left.
   bool Step() {
     if (accumulator < tickLength) return false;
+    if (stepsThisFrame == kMaxStepsPerFrame) {
+      accumulator %= tickLength.count();
+      return false;
+    }
+    ++stepsThisFrame;
     accumulator -= tickLength;
     return true;
   }
-  void Reset() { accumulator = Timespan::zero(); }
+  void Reset() {
+    accumulator = Timespan::zero();
+    stepsThisFrame = 0;
+  }
   Timespan Accumulated() const { return accumulator; }
   Timespan TickLength() const { return tickLength; }
 
  private:
   Timespan tickLength;
   Timespan accumulator{0};
+  int stepsThisFrame = 0;
 };
 
 // The interface view maps one unit to a pixel from the top-left corner; the world
@@ -57,6 +77,12 @@ class MainLoop {
   sf::View uiView;
   // Where events come from; the window by default.
   std::function<bool(sf::Event&)> pollEvent;
+  // What the game does with a written file before the loop's own rule (reload it when it
+  // is a loaded script): true when the game took care of it. Files that went away from
+  // the watched folder go to removedFile. Either may be empty.
+  std::function<bool(const std::string&)> changedFile;
+  std::function<void(const std::string&)> removedFile;
+  Overlay* overlay = nullptr;  // drawn over everything; not owned, may be null
 
  private:
   void HandleChangedFile();

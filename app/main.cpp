@@ -1,15 +1,44 @@
-// Entry point: start-up, the main loop, and an orderly end when anything fails.
+// Entry point: the command line, start-up, the main loop, and an orderly end when
+// anything fails.
 
 #include <clocale>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "app/Application.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage = "usage: kestrunel [--no-error-panel] [--help]";
+
+void PrintHelp(std::ostream& out) {
+  out << kUsage << "\n"
+      << "  --no-error-panel  do not draw script faults over the game (standard error still "
+         "has them)\n"
+      << "  --help            print this and exit\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool errorPanel = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-error-panel") == 0) {
+      errorPanel = false;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      PrintHelp(std::cout);
+      return 0;
+    } else {
+      std::cerr << kUsage << std::endl;
+      return 2;
+    }
+  }
+
   std::setlocale(LC_ALL, "");
   try {
     Application app;
+    app.SetErrorPanel(errorPanel);
     app.Init();
     app.Run();
   } catch (const std::exception& e) {

@@ -12,8 +12,8 @@
 
 #include "app/ScriptSetup.h"
 #include "game/GameState.h"
+#include "level_source/LevelPack.h"
 #include "state/StateManager.h"
-#include "tools/lvltool/LevelPack.h"
 #include "watch/FileWatcher.h"
 
 namespace fs = std::filesystem;

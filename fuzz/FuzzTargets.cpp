@@ -14,10 +14,10 @@
 #include "game/Entity.h"
 #include "game/Level.h"
 #include "game/LevelLoader.h"
+#include "level_source/LevelPack.h"
+#include "level_source/LevelSource.h"
+#include "level_source/LevelText.h"
 #include "script/host/ScriptManager.h"
-#include "tools/lvltool/LevelPack.h"
-#include "tools/lvltool/LevelSource.h"
-#include "tools/lvltool/LevelText.h"
 
 #ifndef TEST_SOURCE_DIR
 #error "TEST_SOURCE_DIR names the tests' folder, where the level sources' embedded files are"

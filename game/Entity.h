@@ -38,7 +38,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   virtual bool IsCompleted() const;
 
   // Attaches the entity to a script object. Already linked: the old object's `mObj`
-  // moves to the new one and the old object is let go.
+  // moves to the new one and the old object is let go. Null: a reload left no class for
+  // the object, and the entity rests (keeping it) until it is linked again.
   void Link(AngelScript::asIScriptObject* object);
 
   // Counts of script handles: while the script object is alive each also counts on
@@ -56,6 +57,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   void Move(const sf::Vector2f& offset);
 
   bool IsLinked() const { return weakFlag != nullptr; }
+  // Linked to an object whose class a reload took away: nothing of it runs.
+  bool IsInert() const { return inert; }
   bool IsAlive() const;
   AngelScript::asIScriptObject* ScriptObject() const { return scriptObject; }
   int RefCount() const { return refCount; }
@@ -83,6 +86,7 @@ class Entity : public sf::Transformable, public sf::Drawable {
   // per AddRef made while the object was alive. They move with the link.
   bool linkHold = false;
   int handleRefs = 0;
+  bool inert = false;
 };
 
 // Whether the cell that contains `point` is blocked on the entity's board; everything

@@ -97,7 +97,9 @@ Entity* Factory() {
     return nullptr;
   }
   if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
-    host->TrackObject(object, [entity](asIScriptObject* copy) { entity->Link(copy); });
+    // The entity keeps its object: told when a reload leaves no class for it.
+    host->TrackObject(
+        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true);
   if (placedByCaller)
     call->placed = entity;
   else
@@ -194,16 +196,21 @@ bool DerivesFromScriptEntity(asITypeInfo* type) {
 
 }  // namespace
 
-Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
-  if (!module || !className) return nullptr;
-  asITypeInfo* type = module->GetTypeInfoByName(className);
-  // An abstract class still has a factory that the engine would run.
-  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) || (type->GetFlags() & asOBJ_ABSTRACT) ||
-      !DerivesFromScriptEntity(type))
+Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::string* why) {
+  const auto refuse = [why](const std::string& reason) -> Entity* {
+    if (why) *why = reason;
     return nullptr;
+  };
+  if (!module) return refuse("its script did not load");
+  if (!className) return refuse("it names no class");
+  asITypeInfo* type = module->GetTypeInfoByName(className);
+  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return refuse("no such class");
+  // An abstract class still has a factory that the engine would run.
+  if (type->GetFlags() & asOBJ_ABSTRACT) return refuse("the class is abstract");
+  if (!DerivesFromScriptEntity(type)) return refuse("the class is not derived from ScriptEntity");
   const std::string declaration = std::string(className) + " @" + className + "()";
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
-  if (!factory) return nullptr;
+  if (!factory) return refuse("the class has no constructor without arguments");
 
   FactoryCall call;
   Entity* entity = nullptr;
@@ -216,6 +223,7 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className) {
     // The object's link to its entity keeps it alive once the call lets go.
     if (handle && *handle && (*handle)->ScriptObject() == object) entity = *handle;
   }
+  if (!entity && why) *why = "its constructor failed";
   if (!entity && call.placed) {
     // The constructor failed after the base one: the half-built object and its entity
     // hold each other, and nothing else would ever end them.

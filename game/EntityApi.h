@@ -4,6 +4,8 @@
 
 #include <angelscript.h>
 
+#include <string>
+
 class Entity;
 
 // What CreateScriptEntity shares with the factory it runs, as the context's user data
@@ -24,7 +26,8 @@ bool AddScriptEntitySection(AngelScript::asIScriptModule* module);
 // (held by the object's `mObj`), or null: no module, no such class, no default
 // factory, an abstract class, one not derived from ScriptEntity, or a constructor that
 // failed.
-Entity* CreateScriptEntity(AngelScript::asIScriptModule* module, const char* className);
+Entity* CreateScriptEntity(AngelScript::asIScriptModule* module, const char* className,
+                           std::string* why = nullptr);
 
 // The address of the object's `mObj` (property 0) when that is an EntityType_t
 // handle; null for any other object.

@@ -49,7 +49,13 @@ asITypeInfo* ByteArrayType(asIScriptEngine* engine) {
 }  // namespace
 
 void Entity::Link(asIScriptObject* object) {
-  if (!object || object == scriptObject) return;
+  // A reload without the object's class: the old build's code must not run on, so the
+  // entity rests until a later build brings the class back and links it again.
+  if (!object) {
+    inert = IsLinked();
+    return;
+  }
+  if (object == scriptObject) return;
   Entity** newHandle = EntityHandleOf(object);
   if (!newHandle || RunsItsDestructor(object)) return;
   asILockableSharedBool* newFlag = object->GetWeakRefFlag();
@@ -77,6 +83,7 @@ void Entity::Link(asIScriptObject* object) {
 
   weakFlag = newFlag;
   scriptObject = object;
+  inert = false;
   typeName = object->GetObjectType()->GetName();
   drawMethod = Method(object, "void Draw(sf::Renderer@)");
   tickMethod = Method(object, "void Tick(const Timespan&in)");
@@ -92,23 +99,23 @@ void Entity::Link(asIScriptObject* object) {
 }
 
 void Entity::Tick(const Timespan& step) {
-  if (!IsAlive()) return;
+  if (!IsAlive() || inert) return;
   CallMethod(scriptObject, tickMethod, step);
 }
 
 void Entity::Update(const Timespan& elapsed) {
-  if (!IsAlive()) return;
+  if (!IsAlive() || inert) return;
   CallMethod(scriptObject, updateMethod, elapsed);
 }
 
 void Entity::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-  if (!IsAlive()) return;
+  if (!IsAlive() || inert) return;
   states.transform *= getTransform();
   CallMethod(scriptObject, drawMethod, &target, &states);
 }
 
 bool Entity::Serialize(char* buffer, unsigned length) {
-  if (!IsAlive()) return true;
+  if (!IsAlive() || inert) return true;
   asITypeInfo* type = ByteArrayType(scriptObject->GetEngine());
   if (!type) return false;
   const signed char zero = 0;
@@ -124,7 +131,7 @@ bool Entity::Serialize(char* buffer, unsigned length) {
 }
 
 bool Entity::Deserialize(const char* data, unsigned length) {
-  if (!IsAlive()) return true;
+  if (!IsAlive() || inert) return true;
   asITypeInfo* type = ByteArrayType(scriptObject->GetEngine());
   if (!type) return false;
   CScriptArray* array = CScriptArray::Create(type, length);

@@ -5,15 +5,14 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
-#include <vector>
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/GameHooks.h"
 #include "game/LevelLoader.h"
+#include "game/WorkingPaths.h"
 #include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
-#include "watch/FileList.h"
 
 using namespace AngelScript;
 
@@ -76,13 +75,11 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     scripts->SetPreBuildCallback(&AddScriptEntitySection);
     user_data::Set<user_data::EngineKey::kLevel>(engine, &level);
 
-    std::vector<std::string> files;
-    ListFiles("Game", files, "*.as");
-    for (const std::string& file : files) {
-      scriptFiles.push_back(file);
-      scripts->LoadFromFile(file);
-    }
+    scriptFolder.SetHost(scripts);
+    scriptFolder.LoadAll();
+    levelSources.SetFaults(&scripts->Faults());
   }
+  levelSources.Scan();
   LoadLevel("Tutorial1.lvl");
 }
 
@@ -92,9 +89,26 @@ void GameState::OnLeave(sf::RenderTarget*) {
   scripts->SetPreBuildCallback(nullptr);
   if (scripts->GetEngine())
     user_data::Set<user_data::EngineKey::kLevel>(scripts->GetEngine(), nullptr);
-  for (const std::string& file : scriptFiles) scripts->Unload(file);
   // Entering again lists the folder afresh.
-  scriptFiles.clear();
+  scriptFolder.UnloadAll();
+}
+
+bool GameState::FileChanged(const std::string& written) {
+  const std::string path = NormalPath(written);
+  const bool source = levelSources.Changed(path, clock->Now());
+  if (!levelPath.empty() && SamePath(path, levelPath)) {
+    LoadLevel(levelPath);
+    return true;
+  }
+  if (scriptFolder.Changed(path)) return true;
+  // A file a source embeds may be a running script too: that one the caller reloads.
+  return source && !(services.scripts && services.scripts->IsLoaded(path));
+}
+
+void GameState::FileRemoved(const std::string& removed) {
+  const std::string path = NormalPath(removed);
+  levelSources.Removed(path);
+  scriptFolder.Removed(path, clock->Now());
 }
 
 void GameState::OnEvent(const sf::Event& event) {
@@ -158,6 +172,7 @@ void GameState::Tick(const Timespan& step) {
       Busy reset(*this);
       level.Reset();
     }
+    levelPath.clear();
     history.clear();
     input.clear();
     ending = false;
@@ -168,6 +183,7 @@ void GameState::Tick(const Timespan& step) {
 }
 
 void GameState::Update(const Timespan& elapsed) {
+  scriptFolder.Update(clock->Now());
   if (ending) endTimer -= Seconds(elapsed);
   beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
   tracks.Update(elapsed);
@@ -196,7 +212,7 @@ void GameState::LoadLevel(const std::string& path) {
     next.reset();
     {
       Busy loading(*this);
-      LevelLoader(services).Load(level, current);
+      if (LevelLoader(services).Load(level, current)) levelPath = current;
       level.robot.tracks = &tracks;
     }
     next.swap(pendingLevel);

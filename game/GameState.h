@@ -12,7 +12,9 @@
 #include "game/GameClock.h"
 #include "game/Level.h"
 #include "game/LevelServices.h"
+#include "game/LevelSources.h"
 #include "game/ParticleLayer.h"
+#include "game/ScriptFolder.h"
 #include "resources/ResourceManager.h"
 #include "state/IState.h"
 
@@ -41,6 +43,15 @@ class GameState : public IState {
   // entities are walked or a level loads, it runs once that is over.
   void LoadLevel(const std::string& path);
 
+  // A file of the working folder was written (as the watcher names it): a new game script
+  // or one whose builds failed is built, a level source (or a file it embeds) is built
+  // into its level, and the current level's file is loaded again. True when that took
+  // care of it; false leaves it to the caller (who reloads a script the host runs).
+  bool FileChanged(const std::string& path);
+  // A file or folder went away: the scripts loaded from it are unloaded once it has
+  // stayed away for ScriptFolder::kGracePeriod (counted in Update).
+  void FileRemoved(const std::string& path);
+
   // For inspection.
   const std::string& Input() const { return input; }
   const std::list<std::string>& History() const { return history; }
@@ -55,6 +66,9 @@ class GameState : public IState {
   const sf::SoundBuffer* FailSound() const { return failSound.get(); }
   const sf::SoundBuffer* SuccessSound() const { return successSound.get(); }
   const ParticleLayer& Tracks() const { return tracks; }
+  const ScriptFolder& GameScripts() const { return scriptFolder; }
+  // The file the level in play was loaded from; empty when none is.
+  const std::string& LevelPath() const { return levelPath; }
 
   static constexpr float kEndDuration = 2.5f;  // seconds
   static constexpr std::size_t kHistoryLength = 5;
@@ -78,7 +92,9 @@ class GameState : public IState {
 
   std::shared_ptr<const GameClock> clock;
   std::string input;
-  std::list<std::string> scriptFiles;
+  ScriptFolder scriptFolder;
+  LevelSources levelSources;
+  std::string levelPath;
   std::list<std::string> history;  // newest first
   Level level;
   bool ending = false;

@@ -33,14 +33,20 @@ sf::Color Colour(std::uint64_t rgb) {
                    static_cast<sf::Uint8>(rgb), 255);
 }
 
-bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
-  if (!bytes || size < F::kRobotOffset) return false;
+bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image, std::string& why) {
+  const auto refuse = [&why](const char* reason) {
+    why = reason;
+    return false;
+  };
+  if (!bytes || size < F::kRobotOffset) return refuse("too short for a level file");
   // The stream's positions are 32-bit; no level comes near that size.
   MemoryFile in(bytes, static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
   char version = 0;
   char header[F::kHeaderSize];
-  if (in.read(&version, 1) != 1 || static_cast<std::uint8_t>(version) != F::kVersion) return false;
-  if (in.read(header, F::kHeaderSize) != static_cast<sf::Int64>(F::kHeaderSize)) return false;
+  if (in.read(&version, 1) != 1 || static_cast<std::uint8_t>(version) != F::kVersion)
+    return refuse("not a level file of version 4");
+  if (in.read(header, F::kHeaderSize) != static_cast<sf::Int64>(F::kHeaderSize))
+    return refuse("too short for a level file");
 
   const std::uint64_t layout = Unit(header, F::kLayoutUnit);
   const std::uint64_t counts = Unit(header, F::kCountsUnit);
@@ -50,15 +56,20 @@ bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
   const auto entities = static_cast<std::size_t>(F::kEntityCount.Get(counts));
   const auto fileCount = static_cast<std::size_t>(F::kFileCount.Get(counts));
   if (in.getSize() < static_cast<sf::Int64>(F::MinimumSize(image.wallWords, entities, fileCount)))
-    return false;
+    return refuse("shorter than the walls, entities and files its header announces");
   // The bit dimension selects a bit of a 32-bit word: a wider board cannot be stored.
-  if (image.otherDimension > static_cast<unsigned>(F::kCellsPerWord)) return false;
+  if (image.otherDimension > static_cast<unsigned>(F::kCellsPerWord))
+    return refuse("a board wider than 32 cells across its wall words");
+  // A board without cells has no place for the robot and no goal to end it.
+  if (image.wallWords == 0 || image.otherDimension == 0) return refuse("a board without cells");
   image.floorColour = Colour(F::kFloorColour.Get(counts));
   image.wallColour = Colour(F::kWallColour.Get(counts));
   std::memcpy(&image.tileSize, header + F::kTileSize.offset, sizeof image.tileSize);
   // No cell could be told from another on such a board.
-  if (!std::isfinite(image.tileSize) || image.tileSize <= 0.0f) return false;
-  if (!ReadName(header, F::kLevelScript, image.levelScript)) return false;
+  if (!std::isfinite(image.tileSize) || image.tileSize <= 0.0f)
+    return refuse("a tile size that is not a positive number");
+  if (!ReadName(header, F::kLevelScript, image.levelScript))
+    return refuse("the level script's name has no end");
 
   char robot[F::kRobotSize];
   in.read(robot, F::kRobotSize);
@@ -66,7 +77,8 @@ bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
   image.startX = static_cast<std::uint8_t>(F::kStartX.Get(cell));
   image.startY = static_cast<std::uint8_t>(F::kStartY.Get(cell));
   image.startQuarterTurns = static_cast<unsigned>(F::kStartHeading.Get(cell));
-  if (!ReadName(robot, F::kProgramName, image.programName)) return false;
+  if (!ReadName(robot, F::kProgramName, image.programName))
+    return refuse("the robot program's name has no end");
 
   image.walls.resize(image.wallWords);
   for (std::uint32_t& word : image.walls) {
@@ -84,9 +96,11 @@ bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
     record.cy = static_cast<std::uint8_t>(Unit(block, F::kEntityCellY));
     record.quarterTurns =
         static_cast<unsigned>(F::kEntityHeading.Get(Unit(block, F::kEntityHeadingUnit)));
-    if (!ReadName(block, F::kEntityModule, record.module)) return false;
+    if (!ReadName(block, F::kEntityModule, record.module))
+      return refuse("an entity record's module name has no end");
     // A native record's class field is not part of it.
-    if (record.scripted && !ReadName(block, F::kEntityClass, record.className)) return false;
+    if (record.scripted && !ReadName(block, F::kEntityClass, record.className))
+      return refuse("an entity record's class name has no end");
     std::memcpy(record.data, block + F::kEntityData.offset, sizeof record.data);
   }
 
@@ -98,7 +112,8 @@ bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
   for (DirectoryEntry& entry : directory) {
     char block[F::kDirectoryEntrySize];
     in.read(block, F::kDirectoryEntrySize);
-    if (!ReadName(block, F::kFileName, entry.name)) return false;
+    if (!ReadName(block, F::kFileName, entry.name))
+      return refuse("an embedded file's name has no end");
     entry.length = static_cast<std::size_t>(Unit(block, F::kFileLength));
   }
   // A later entry of a name replaces the earlier content; the bytes of both are used up.
@@ -107,16 +122,20 @@ bool DecodeInto(const char* bytes, std::size_t size, LevelImage& image) {
     content.assign(entry.length, '\0');
     if (in.read(content.data(), static_cast<sf::Int64>(entry.length)) !=
         static_cast<sf::Int64>(entry.length))
-      return false;
+      return refuse("shorter than its embedded files");
   }
   return true;
 }
 
 }  // namespace
 
-bool LevelImage::Decode(const char* bytes, std::size_t size, LevelImage& out) {
+bool LevelImage::Decode(const char* bytes, std::size_t size, LevelImage& out, std::string* why) {
   LevelImage image;
-  if (!DecodeInto(bytes, size, image)) return false;
+  std::string reason;
+  if (!DecodeInto(bytes, size, image, reason)) {
+    if (why) *why = reason;
+    return false;
+  }
   out = std::move(image);
   return true;
 }

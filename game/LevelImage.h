@@ -20,8 +20,10 @@ struct LevelImage {
     char data[32] = {};
   };
 
-  // Decodes a whole level file. Every check comes first: on false `out` is untouched.
-  static bool Decode(const char* bytes, std::size_t size, LevelImage& out);
+  // Decodes a whole level file. Every check comes first: on false `out` is untouched
+  // and `why`, when given, says what is wrong with the bytes.
+  static bool Decode(const char* bytes, std::size_t size, LevelImage& out,
+                     std::string* why = nullptr);
 
   bool columnMajor = false;
   unsigned wallWords = 0;

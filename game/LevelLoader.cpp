@@ -2,6 +2,8 @@
 
 #include <angelscript.h>
 
+#include <filesystem>
+#include <iostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,32 +26,65 @@ namespace {
 // Names as the host keeps modules: in lower case.
 using BuiltNames = std::set<std::string>;
 
-void BuildEmbeddedScripts(const Level& level, ScriptManager& scripts, BuiltNames& built) {
-  for (const std::string& name : level.FileNames()) {
-    if (!EndsWith(name, ".as")) continue;
-    Level::File file = level.OpenFile(name);
-    scripts.LoadFromStream(name, file);
-    built.insert(ToLower(name));
+// A level's embedded scripts are modules of their own, named after the level file, so
+// that no level can rebuild a game script (or another level's) by embedding its name.
+// They include each other by their embedded names.
+class EmbeddedScripts {
+ public:
+  EmbeddedScripts(const Level& level, const std::string& path)
+      : level(level), prefix((path.empty() ? std::string("level") : path) + "/") {
+    reader = [this](const std::string& include, std::string& section, std::string& text) {
+      if (!this->level.HasFile(include)) return false;
+      section = ScriptName(include);
+      Level::File file = this->level.OpenFile(include);
+      text.resize(static_cast<std::size_t>(file.getSize()));
+      if (!text.empty()) file.read(text.data(), file.getSize());
+      return true;
+    };
   }
-}
+  EmbeddedScripts(const EmbeddedScripts&) = delete;
+  EmbeddedScripts& operator=(const EmbeddedScripts&) = delete;
 
-// The module of a script name, loaded first unless the host has it or this load built
-// it already (and failed): from the level's embedded file of that name, else from disk.
-// Null when there is none to be had.
-asIScriptModule* ModuleFor(const Level& level, ScriptManager& scripts, const std::string& name,
-                           const BuiltNames& built) {
-  const std::string lower = ToLower(name);
-  if (!scripts.IsLoaded(name) && built.count(lower) == 0) {
-    if (level.HasFile(name)) {
-      Level::File file = level.OpenFile(name);
-      scripts.LoadFromStream(name, file);
-    } else {
-      scripts.LoadFromFile(name);
+  std::string ScriptName(const std::string& embedded) const { return prefix + embedded; }
+
+  // Each embedded ".as" file, built once.
+  void BuildAll(ScriptManager& scripts, BuiltNames& built) const {
+    for (const std::string& name : level.FileNames()) {
+      if (!EndsWith(name, ".as")) continue;
+      Build(scripts, name);
+      built.insert(ToLower(ScriptName(name)));
     }
   }
-  asIScriptEngine* engine = scripts.GetEngine();
-  return engine ? engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
-}
+  bool Build(ScriptManager& scripts, const std::string& embedded) const {
+    Level::File file = level.OpenFile(embedded);
+    return scripts.LoadFromStream(ScriptName(embedded), file, &reader);
+  }
+
+  // The module a record or the level script names, loaded first unless the host has it
+  // or this load built it already (and failed): the level's embedded file of that name,
+  // else the file on disk. Null when there is none to be had.
+  asIScriptModule* ModuleFor(ScriptManager& scripts, const std::string& name,
+                             const BuiltNames& built) const {
+    const bool embedded = level.HasFile(name);
+    const std::string script = embedded ? ScriptName(name) : name;
+    const std::string lower = ToLower(script);
+    if (!scripts.IsLoaded(script) && built.count(lower) == 0) {
+      if (embedded)
+        Build(scripts, name);
+      else
+        scripts.LoadFromFile(name);
+    }
+    // An unloaded script's module may linger in the engine: it is no script to use.
+    if (!scripts.IsLoaded(script)) return nullptr;
+    asIScriptEngine* engine = scripts.GetEngine();
+    return engine ? engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
+  }
+
+ private:
+  const Level& level;
+  const std::string prefix;
+  ModuleLoader::IncludeReader reader;
+};
 
 void Place(Entity& entity, const Level& level, const LevelImage::EntityRecord& record) {
   entity.setPosition(level.CellCentre(record.cx, record.cy));
@@ -58,31 +93,62 @@ void Place(Entity& entity, const Level& level, const LevelImage::EntityRecord& r
 
 }  // namespace
 
+void LevelLoader::Report(const std::string& path, const std::string& message) const {
+  const std::string file = path.empty() ? "level" : path;
+  if (services.scripts)
+    services.scripts->Faults().ReportProblem(file, 0, message, Now());
+  else
+    std::cerr << file << ": " << message << std::endl;
+}
+
 bool LevelLoader::Load(Level& level, const std::string& path) const {
   // Nothing past the largest level the format can describe is ever read: a bigger file
   // is no level, and reading it whole could exhaust the memory.
   std::string bytes;
-  if (!ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes)) return false;
-  return LoadBytes(level, bytes.data(), bytes.size());
+  if (!ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes)) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+      Report(path, "cannot load the level: no such file in " +
+                       std::filesystem::current_path(error).string());
+    else if (!std::filesystem::is_regular_file(status))
+      Report(path, "cannot load the level: not a plain file");
+    else
+      Report(path, "cannot load the level: it cannot be read or is larger than any level");
+    return false;
+  }
+  return LoadBytes(level, bytes.data(), bytes.size(), path);
 }
 
-bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size) const {
+bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size,
+                            const std::string& path) const {
   LevelImage image;
-  if (!LevelImage::Decode(bytes, size, image)) return false;
+  std::string why;
+  if (!LevelImage::Decode(bytes, size, image, &why)) {
+    Report(path, "cannot load the level: " + why);
+    return false;
+  }
   const std::vector<LevelImage::EntityRecord> records = std::move(image.records);
   const std::string levelScript = std::move(image.levelScript);
   level.Apply(std::move(image));
 
   BuiltNames built;
-  if (services.scripts) BuildEmbeddedScripts(level, *services.scripts, built);
+  const EmbeddedScripts embedded(level, path);
+  if (services.scripts) embedded.BuildAll(*services.scripts, built);
 
-  for (const LevelImage::EntityRecord& record : records) {
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const LevelImage::EntityRecord& record = records[index];
     if (record.scripted) {
       if (!services.scripts) continue;
       // Without its module or class the record is skipped.
-      Entity* entity = CreateScriptEntity(ModuleFor(level, *services.scripts, record.module, built),
-                                          record.className.c_str());
-      if (!entity) continue;
+      Entity* entity =
+          CreateScriptEntity(embedded.ModuleFor(*services.scripts, record.module, built),
+                             record.className.c_str(), &why);
+      if (!entity) {
+        Report(path, "entity record " + std::to_string(index + 1) + " (class '" + record.className +
+                         "' of " + record.module + ") skipped: " + why);
+        continue;
+      }
       entity->Deserialize(record.data, sizeof record.data);
       Place(*entity, level, record);
       // The count the entity was created with is its object's handle.
@@ -90,7 +156,11 @@ bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size) c
     } else {
       // A kind other than "Goal" is skipped.
       Goal* goal = CreateGoal(record.module);
-      if (!goal) continue;
+      if (!goal) {
+        Report(path, "entity record " + std::to_string(index + 1) + " skipped: no native kind '" +
+                         record.module + "'");
+        continue;
+      }
       // The creation count goes once the level holds the goal, or when its sound cannot
       // be loaded: the goal is not taken then, and the failure goes to the caller.
       struct Creation {
@@ -104,6 +174,6 @@ bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size) c
   }
 
   if (services.scripts && !levelScript.empty())
-    ModuleFor(level, *services.scripts, levelScript, built);
+    embedded.ModuleFor(*services.scripts, levelScript, built);
   return true;
 }

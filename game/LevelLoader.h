@@ -13,7 +13,8 @@ class LevelLoader {
  public:
   explicit LevelLoader(LevelServices services) : services(services) {}
 
-  // Reads the whole file and loads it; false when it cannot be read or decoded.
+  // Reads the whole file and loads it; false, with the reason reported (on standard error
+  // and to the host's fault log), when it cannot be read or decoded.
   bool Load(Level& level, const std::string& path) const;
   // False, with the level as it was, for bytes that are no level. Otherwise the level
   // is replaced: each embedded ".as" file is built once (its first build runs its
@@ -22,8 +23,15 @@ class LevelLoader {
   // is skipped. Without the script host no script loads and scripted records are
   // skipped; without the resources goals have no sound. Throws, with the goal not
   // taken, when a goal's sound cannot be loaded.
-  bool LoadBytes(Level& level, const char* bytes, std::size_t size) const;
+  bool LoadBytes(Level& level, const char* bytes, std::size_t size) const {
+    return LoadBytes(level, bytes, size, "");
+  }
+  // The same, naming `path` in what it reports: a file the loader refuses, with the
+  // reason, and each record it skips, with why.
+  bool LoadBytes(Level& level, const char* bytes, std::size_t size, const std::string& path) const;
 
  private:
+  void Report(const std::string& path, const std::string& message) const;
+
   LevelServices services;
 };

@@ -15,7 +15,8 @@
 namespace {
 
 // Not IN_MODIFY: a file is reported once its writer is done with it.
-constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE;
+constexpr uint32_t kWatchMask =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE;
 
 std::string Child(const std::string& dir, const char* name) {
   return dir.empty() ? std::string(name) : dir + "/" + name;
@@ -49,7 +50,7 @@ std::string ChangeSourceImpl::FullPath(const std::string& relative) const {
   return relative.empty() ? root : root + "/" + relative;
 }
 
-void ChangeSourceImpl::Poll(std::list<std::string>& pending) {
+void ChangeSourceImpl::Poll(FileWatcher::Queues& queues) {
   if (fd < 0) return;
   for (;;) {
     const ssize_t length = read(fd, buffer.get(), kBufferSize);
@@ -57,13 +58,13 @@ void ChangeSourceImpl::Poll(std::list<std::string>& pending) {
     if (length <= 0) return;  // EAGAIN: nothing more has arrived
     for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.get() + offset);
-      HandleEvent(*event, pending);
+      HandleEvent(*event, queues);
       offset += sizeof(inotify_event) + event->len;
     }
   }
 }
 
-void ChangeSourceImpl::HandleEvent(const inotify_event& event, std::list<std::string>& pending) {
+void ChangeSourceImpl::HandleEvent(const inotify_event& event, FileWatcher::Queues& queues) {
   if (event.mask & IN_Q_OVERFLOW) {
     // The changes in between are lost, but directories created meanwhile
     // must still be watched for later ones.
@@ -79,19 +80,24 @@ void ChangeSourceImpl::HandleEvent(const inotify_event& event, std::list<std::st
   }
   if (event.len == 0 || event.name[0] == '\0') return;
   const std::string path = Child(watch->second, event.name);
+  if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+    // A file put back later on (written, renamed into place) takes the report back.
+    if ((event.mask & IN_ISDIR) && (event.mask & IN_MOVED_FROM)) RemoveTree(path);
+    Removed(queues, path);
+    return;
+  }
   if (event.mask & IN_ISDIR) {
-    if (event.mask & IN_MOVED_FROM) RemoveTree(path);
-    if (event.mask & (IN_CREATE | IN_MOVED_TO)) AddTree(path, &pending, nullptr);
+    if (event.mask & (IN_CREATE | IN_MOVED_TO)) AddTree(path, &queues, nullptr);
     return;
   }
   if (!(event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))) return;
   // Temporary files of a safe save are usually gone again by now.
   struct stat info;
   if (stat(FullPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  AppendOnce(pending, path);
+  Written(queues, path);
 }
 
-void ChangeSourceImpl::AddTree(const std::string& dir, std::list<std::string>* found,
+void ChangeSourceImpl::AddTree(const std::string& dir, FileWatcher::Queues* found,
                                std::unordered_set<int>* seen) {
   const std::string full = FullPath(dir);
   const int wd = inotify_add_watch(fd, full.c_str(), kWatchMask | IN_ONLYDIR);
@@ -112,7 +118,7 @@ void ChangeSourceImpl::AddTree(const std::string& dir, std::list<std::string>* f
     if (S_ISDIR(info.st_mode)) {
       if (!LinksAbove(FullPath(path), realRoot)) subdirectories.push_back(path);
     } else if (found && S_ISREG(info.st_mode)) {
-      AppendOnce(*found, path);
+      Written(*found, path);
     }
   }
   closedir(stream);

@@ -20,22 +20,22 @@ class ChangeSourceImpl : public FileWatcher::ChangeSource {
   ~ChangeSourceImpl() override;
 
   // Reports files that were closed after writing or renamed into place, and
-  // the files found in directories that appeared. Costs one failing read()
-  // and no allocation when nothing happened.
-  void Poll(std::list<std::string>& pending) override;
+  // the files found in directories that appeared; and files and directories
+  // deleted or moved away. Costs one failing read() and no allocation when
+  // nothing happened.
+  void Poll(FileWatcher::Queues& queues) override;
 
  private:
   // Large enough for many events; a read needs room for at least one with
   // the longest name.
   static constexpr size_t kBufferSize = 16 * 1024;
 
-  void HandleEvent(const inotify_event& event, std::list<std::string>& pending);
+  void HandleEvent(const inotify_event& event, FileWatcher::Queues& queues);
   // Watches `dir` (relative to the root, "" for the root) and the directories
-  // below it. Regular files found are appended to `found` when given. With
+  // below it. Regular files found are reported as written to `found` when given. With
   // `seen`, directories already watched are walked too (once each), so that
   // directories whose creation was lost are found.
-  void AddTree(const std::string& dir, std::list<std::string>* found,
-               std::unordered_set<int>* seen);
+  void AddTree(const std::string& dir, FileWatcher::Queues* found, std::unordered_set<int>* seen);
   void RemoveTree(const std::string& dir);
   std::string FullPath(const std::string& relative) const;
 

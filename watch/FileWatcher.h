@@ -1,7 +1,8 @@
 #pragma once
 // Tells the main loop, one path per call, which files under the watched
-// directories have been written to. Never blocks: the change sources only pick
-// up what the operating system has collected since the last poll.
+// directories have been written to, and which went away. Never blocks: the
+// change sources only pick up what the operating system has collected since
+// the last poll.
 
 #include <list>
 #include <memory>
@@ -13,8 +14,15 @@
 
 class FileWatcher {
  public:
-  // One watched directory. A source appends the paths of files written since
-  // its last poll to the watcher's queue, relative to `root`.
+  // What the sources have seen and the watcher not yet handed out, oldest first, each
+  // path at most once per list.
+  struct Queues {
+    std::list<std::string> written;
+    std::list<std::string> removed;
+  };
+
+  // One watched directory. A source adds the paths of files written or gone since its
+  // last poll to the watcher's queues, relative to `root`.
   class ChangeSource {
    public:
     explicit ChangeSource(std::string root) : root(std::move(root)) {}
@@ -22,13 +30,16 @@ class FileWatcher {
     ChangeSource(const ChangeSource&) = delete;
     ChangeSource& operator=(const ChangeSource&) = delete;
 
-    virtual void Poll(std::list<std::string>& pending) = 0;
+    virtual void Poll(Queues& queues) = 0;
 
     std::string root;  // as given to Watch, unchanged
 
    protected:
-    // A path waits in the queue at most once, however often it was written.
-    static void AppendOnce(std::list<std::string>& pending, const std::string& path);
+    // A path waits in a queue at most once, however often it was written. A write takes
+    // back a removal still waiting: the file is there again, as after an editor's save
+    // that moves the old file aside.
+    static void Written(Queues& queues, const std::string& path);
+    static void Removed(Queues& queues, const std::string& path);
   };
 
   FileWatcher() = default;
@@ -42,8 +53,13 @@ class FileWatcher {
   // Gathers new changes from every source; hands out the oldest waiting path.
   // Returns false, leaving the string alone, when nothing waits.
   bool Poll(std::string& path);
+  // The same for paths that went away from a watched folder (deleted or moved out; a
+  // folder moved away or deleted is reported by its own name).
+  bool PollRemoved(std::string& path);
 
  private:
-  std::list<std::string> pending;
+  void Gather();
+
+  Queues queues;
   std::vector<std::unique_ptr<ChangeSource>> sources;
 };

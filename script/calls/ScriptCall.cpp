@@ -1,5 +1,6 @@
 #include "script/calls/ScriptCall.h"
 
+#include "script/calls/FaultLog.h"
 #include "script/calls/TimeBudget.h"
 
 using namespace AngelScript;
@@ -46,6 +47,7 @@ const CallResult& ScriptCall::Run() {
     case asEXECUTION_EXCEPTION:
       result.outcome = CallResult::Outcome::kException;
       ReadException();
+      if (FaultLog* log = FaultLog::Of(context->GetEngine())) log->ReportException(result, Now());
       break;
     case asEXECUTION_ABORTED:
       // Refused before it ran (stopped earlier) or stopped now.

@@ -17,6 +17,7 @@ class Level;
 class ScriptManager;
 struct RegisteredVoidCache;
 struct StringConstants;
+class FaultLog;
 
 namespace user_data {
 
@@ -25,6 +26,7 @@ enum class EngineKey : AngelScript::asPWORD {
   kHost = 17735,             // the ScriptManager; read by the entity factory
   kTextChecks = 17737,       // the void functions the text checks found registered
   kStringConstants = 17738,  // the string type's cache of literal constants
+  kFaultLog = 17739,         // the log that script exceptions are reported to
   kLevel = 7911,             // the game state's level, null when it is not current
   kGameState = 0x4753,       // the game state that LoadLevel loads into
   kWindow = 27361,           // the window; read by the mouse position
@@ -52,6 +54,10 @@ struct EngineSlot<EngineKey::kTextChecks> {
 template <>
 struct EngineSlot<EngineKey::kStringConstants> {
   using Type = StringConstants;
+};
+template <>
+struct EngineSlot<EngineKey::kFaultLog> {
+  using Type = FaultLog;
 };
 template <>
 struct EngineSlot<EngineKey::kLevel> {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "script/calls/FaultLog.h"
 #include "script/calls/ScriptObjects.h"
 
 using namespace AngelScript;
@@ -199,7 +200,13 @@ void HookTable::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
     if (first->function) {
       // Copied: the engine reuses the buffer it returns declarations in.
       const std::string declaration = first->function->GetDeclaration(false, false, false);
-      first->function = copy->GetObjectType()->GetMethodByDecl(declaration.c_str(), true);
+      asIScriptFunction* method = copy->GetObjectType()->GetMethodByDecl(declaration.c_str(), true);
+      if (!method)
+        ReportDropped(entry.first, first->function,
+                      "class '" + std::string(copy->GetObjectType()->GetName()) +
+                          "' has no method '" + declaration +
+                          "' any more (removed, or its signature changed)");
+      first->function = method;
     }
     old->Release();
     tracker.UntrackObject(old);
@@ -216,12 +223,30 @@ void HookTable::TrackForHooks(asIScriptObject* object) {
       object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); }, !followed);
 }
 
+void HookTable::ReportDropped(const std::string& hook, asIScriptFunction* method,
+                              const std::string& why) const {
+  if (!method) return;  // dropped already, and said so then
+  FaultLog* log = FaultLog::Of(method->GetEngine());
+  if (!log) return;
+  const char* section = method->GetScriptSectionName();
+  const std::string file = reloadingFile ? *reloadingFile : section ? section : "";
+  log->ReportProblem(file, 0,
+                     "the binding of hook '" + hook + "' to '" +
+                         method->GetDeclaration(true, false, false) + "' is dropped: " + why,
+                     Now());
+}
+
 void HookTable::FollowForHooks(asIScriptObject* copy) { TrackForHooks(copy); }
 
 void HookTable::DropBindingsOf(asIScriptObject* object) {
   int references = 0;
   for (auto& hook : bindings) {
     std::vector<HookBinding>& list = hook.second;
+    for (const HookBinding& binding : list)
+      if (binding.object == object)
+        ReportDropped(hook.first, binding.function,
+                      "class '" + std::string(object->GetObjectType()->GetName()) +
+                          "' is gone from the reloaded script");
     const auto end = std::remove_if(list.begin(), list.end(),
                                     [object](const HookBinding& b) { return b.object == object; });
     references += static_cast<int>(list.end() - end);

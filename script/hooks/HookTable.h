@@ -60,6 +60,7 @@ class HookTable : public ReloadTracker::BindingMover {
                          AngelScript::asIScriptObject* copy) override;
   void DropBindingsOf(AngelScript::asIScriptObject* object) override;
   void DropDuplicateBindings() override;
+  void SetReloadingFile(const std::string* file) override { reloadingFile = file; }
 
  private:
   void ScriptHookAdd(const std::string& hook, const std::string& method);
@@ -70,8 +71,12 @@ class HookTable : public ReloadTracker::BindingMover {
                      AngelScript::asIScriptObject* object);
   void RebindHooks(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
   void TrackForHooks(AngelScript::asIScriptObject* object);
+  // One line for the author: a reload left a binding without its method.
+  void ReportDropped(const std::string& hook, AngelScript::asIScriptFunction* method,
+                     const std::string& why) const;
 
-  ReloadTracker& tracker;  // the host's, outlives the table
+  ReloadTracker& tracker;                      // the host's, outlives the table
+  const std::string* reloadingFile = nullptr;  // the loader's, during a reload only
   std::unordered_map<std::string, std::string> declarations;
   std::unordered_map<std::string, std::vector<HookBinding>> bindings;
 };

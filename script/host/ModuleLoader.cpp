@@ -7,10 +7,12 @@
 #include <limits>
 #include <list>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/PlainFile.h"
 #include "base/TextCase.h"
+#include "script/calls/FaultLog.h"
 #include "script/calls/ScriptCall.h"
 #include "script/calls/TimeBudget.h"
 #include "script/guards/ScriptText.h"
@@ -57,35 +59,54 @@ void RemoveFunction(asIScriptModule* module, const char* name) {
     module->RemoveFunction(function);
 }
 
-// The script's own section carries its lower-case name, but its folder on disk is
-// spelled as the name was given: includes are looked up next to that, as the
-// builder would do on a file system that ignores case. Their texts are kept for the
-// checks made before the build.
+// The script's own section carries its name as given, so that what the author reads
+// names the file as it is spelled on disk; includes are looked up next to it (or, for a
+// script that came with a reader, first among the reader's texts). Each file is included
+// once however often it is named, the script itself included: a second copy would only
+// fail with duplicate definitions. Their texts are kept for the checks made before the
+// build.
 struct IncludeSite {
-  const std::string* lower;
-  const std::string* name;
-  std::list<std::string> texts;  // stable addresses for the sections below
+  const ModuleLoader::IncludeReader* reader;  // the caller's, may be null
+  std::set<std::string> seen;                 // sections included so far
+  std::vector<std::string> files;             // the files read from disk, absolute
+  std::list<std::string> texts;               // stable addresses for the sections below
   std::vector<ScriptSection> sections;
 };
 
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::absolute(path, error).lexically_normal().generic_string();
+}
+
 int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder, void* param) {
   auto* site = static_cast<IncludeSite*>(param);
-  std::string including = from ? from : "";
-  if (including == *site->lower) including = *site->name;
-  std::string path = include ? include : "";
-  const bool relative = path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos;
-  const std::size_t slash = including.find_last_of("/\\");
-  if (relative && slash != std::string::npos) path = including.substr(0, slash + 1) + path;
-  // The section is named by the absolute path, as the builder names the files it reads.
-  std::error_code error;
-  const std::string section =
-      std::filesystem::absolute(path, error).lexically_normal().generic_string();
+  const std::string including = from ? from : "";
+  const std::string named = include ? include : "";
   std::string& text = site->texts.emplace_back();
-  if (!ReadScriptFile(path, text)) {
-    site->texts.pop_back();
-    const std::string message = "Failed to open script file '" + section + "'";
-    builder->GetEngine()->WriteMessage(from ? from : "", 0, 0, asMSGTYPE_ERROR, message.c_str());
-    return -1;
+  std::string section;
+  if (site->reader && (*site->reader)(named, section, text)) {
+    if (!site->seen.insert(section).second) {
+      site->texts.pop_back();
+      return 0;
+    }
+  } else {
+    std::string path = named;
+    const bool relative = path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos;
+    const std::size_t slash = including.find_last_of("/\\");
+    if (relative && slash != std::string::npos) path = including.substr(0, slash + 1) + path;
+    // The section is named by the absolute path, as the builder names the files it reads.
+    section = AbsolutePath(path);
+    if (!site->seen.insert(section).second) {
+      site->texts.pop_back();
+      return 0;
+    }
+    if (!ReadScriptFile(path, text)) {
+      site->texts.pop_back();
+      const std::string message = "Failed to open script file '" + section + "'";
+      builder->GetEngine()->WriteMessage(from ? from : "", 0, 0, asMSGTYPE_ERROR, message.c_str());
+      return -1;
+    }
+    site->files.push_back(section);
   }
   site->sections.push_back({section, text});
   return builder->AddSectionFromMemory(section.c_str(), text.data(),
@@ -109,22 +130,44 @@ class IncludeScope {
 
 bool ModuleLoader::LoadFromFile(const std::string& name) {
   std::string text;
-  if (!ReadScriptFile(name, text)) return false;
+  const bool loaded = IsLoaded(name);
+  if (!ReadScriptFile(name, text)) {
+    // Said once (until the file builds again): the running build goes on meanwhile.
+    if (loaded)
+      faults.ReportProblem(name, 0, "cannot be read; the running build stays until it can", Now());
+    return false;
+  }
+  // An editor that truncates a file and then writes it can be caught in between: the
+  // empty text is no edit, and the write that follows is reported by its own close.
+  if (loaded && text.empty()) return false;
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   return LoadFromMemory(name, text.data(), text.size());
 }
 
-bool ModuleLoader::LoadFromStream(const std::string& name, sf::InputStream& stream) {
+std::vector<std::string> ModuleLoader::ModulesIncluding(const std::string& path) const {
+  const std::string file = AbsolutePath(path);
+  std::vector<std::string> names;
+  for (const auto& module : includes) {
+    if (module.second.count(file) == 0) continue;
+    const auto loaded = loadedFiles.find(module.first);
+    if (loaded != loadedFiles.end()) names.push_back(loaded->second);
+  }
+  return names;
+}
+
+bool ModuleLoader::LoadFromStream(const std::string& name, sf::InputStream& stream,
+                                  const IncludeReader* reader) {
   const sf::Int64 size = stream.getSize();
   std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
   const sf::Int64 read = text.empty() ? 0 : stream.read(text.data(), size);
   // The size is the whole stream's; from a later position fewer bytes come, and the
   // zero bytes after them would not compile.
   text.resize(read > 0 ? static_cast<std::size_t>(std::min<sf::Int64>(read, size)) : 0);
-  return LoadFromMemory(name, text.data(), text.size());
+  return LoadFromMemory(name, text.data(), text.size(), reader);
 }
 
-bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
+bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std::size_t length,
+                                  const IncludeReader* reader) {
   if (!engine) return false;
   const std::string lower = ToLower(name);
   const bool reload = loadedFiles.count(lower) != 0;
@@ -132,7 +175,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
 
   auto snapshot = std::make_unique<StateSnapshot>(engine, tracker.PreservedTypes());
   std::list<ReloadTracker::TrackedObject> pending;
-  if (reload && old) tracker.SaveState(old, *snapshot, pending);
+  if (reload && old) tracker.SaveState(old, *snapshot, pending, name);
   const auto fail = [&] {
     tracker.PutBackTracked(pending);
     return false;
@@ -142,12 +185,16 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   if (builder.StartNewModule(engine, kScratchModule) < 0) return fail();
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return fail();
+  std::vector<std::string> sectionNames;  // the script's and its includes'
+  std::set<std::string> includedFiles;
   {
-    IncludeSite site{&lower, &name, {}, {{lower, std::string_view(text, length)}}};
+    IncludeSite site{
+        reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length)}}};
     IncludeScope includes(builder, &site);
+    faults.FileBuilding(name);
     // An include that cannot be read fails the build: without it the module would
     // lose the code it brings.
-    const bool added = builder.AddSectionFromMemory(lower.c_str(), length ? text : "",
+    const bool added = builder.AddSectionFromMemory(name.c_str(), length ? text : "",
                                                     static_cast<unsigned>(length)) >= 0;
     if (added && !TextsFitTheEngine(engine, site.sections)) return fail();
     // The scratch build runs no global initialisers: they run once, when the module
@@ -156,6 +203,8 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     const bool built = added && builder.BuildModule() >= 0;
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
     if (!built) return fail();
+    for (const ScriptSection& section : site.sections) sectionNames.push_back(section.name);
+    includedFiles.insert(site.files.begin(), site.files.end());
   }
 
   // Move the bytecode into a fresh module. It loads (and its globals are initialised)
@@ -178,7 +227,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   }
   if (!loaded) {
     tracker.PutBackTracked(pending);
-    ForgetObjectsOf(fresh);
+    ForgetObjectsOf(fresh, "");
     budget.ForgetStoppedFunctionsOf(fresh);
     fresh->Discard();
     return false;
@@ -192,10 +241,13 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   fresh->SetName(lower.c_str());
   BindEveryModulesImports(engine);
   loadedFiles.emplace(lower, name);
+  includes[lower] = std::move(includedFiles);
+  // What the author was shown for these files is about the build that went.
+  for (const std::string& section : sectionNames) faults.FileBuilt(section);
 
   if (reload) {
-    snapshot->Restore(fresh);
-    tracker.FollowRestoredObjects(*snapshot, pending, hooks);
+    snapshot->Restore(fresh, name);
+    tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
     // Copies that nothing took over die with the snapshot.
     snapshot.reset();
     engine->GarbageCollect(asGC_FULL_CYCLE, 1);
@@ -224,14 +276,15 @@ void ModuleLoader::Unload(const std::string& name) {
   // Forgotten even when a failed reload left no module, so the file is not reloaded
   // behind the back of whoever unloaded it.
   loadedFiles.erase(lower);
+  includes.erase(lower);
   asIScriptModule* module = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
   if (!module) return;
   budget.ForgetStoppedFunctionsOf(module);
-  ForgetObjectsOf(module);
+  ForgetObjectsOf(module, name);
   engine->GarbageCollect(asGC_FULL_CYCLE, 2);
 }
 
-void ModuleLoader::ForgetObjectsOf(asIScriptModule* module) {
-  tracker.ForgetObjectsOf(module);
+void ModuleLoader::ForgetObjectsOf(asIScriptModule* module, const std::string& file) {
+  tracker.ForgetObjectsOf(module, file);
   hooks.DropBindingsOfModule(module);
 }

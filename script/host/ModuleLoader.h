@@ -11,12 +11,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace sf {
 class InputStream;
 }
+class FaultLog;
 class HookTable;
 class ReloadTracker;
 class TimeBudget;
@@ -24,10 +27,15 @@ class TimeBudget;
 class ModuleLoader {
  public:
   using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
+  // Gives the text of an include as it was written (`#include "name"`) and the section
+  // name it builds under; false when the reader has no such text, which is then looked
+  // for on disk.
+  using IncludeReader =
+      std::function<bool(const std::string& include, std::string& section, std::string& text)>;
 
   // The parts are the host's and outlive the loader.
-  ModuleLoader(ReloadTracker& tracker, HookTable& hooks, TimeBudget& budget)
-      : tracker(tracker), hooks(hooks), budget(budget) {}
+  ModuleLoader(ReloadTracker& tracker, HookTable& hooks, TimeBudget& budget, FaultLog& faults)
+      : tracker(tracker), hooks(hooks), budget(budget), faults(faults) {}
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
 
@@ -35,20 +43,27 @@ class ModuleLoader {
   void Start(AngelScript::asIScriptEngine* started) { engine = started; }
 
   bool LoadFromFile(const std::string& name);
-  bool LoadFromStream(const std::string& name, sf::InputStream& stream);
-  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length);
+  bool LoadFromStream(const std::string& name, sf::InputStream& stream,
+                      const IncludeReader* reader = nullptr);
+  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length,
+                      const IncludeReader* reader = nullptr);
+  // The loaded scripts (names as given) whose last build included the file.
+  std::vector<std::string> ModulesIncluding(const std::string& path) const;
   bool IsLoaded(const std::string& name) const;
   void Unload(const std::string& name);
   void SetPreBuildCallback(PreBuildCallback callback) { preBuildCallback = std::move(callback); }
 
  private:
-  void ForgetObjectsOf(AngelScript::asIScriptModule* module);
+  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);
 
   AngelScript::asIScriptEngine* engine = nullptr;  // the host's
   ReloadTracker& tracker;
   HookTable& hooks;
   TimeBudget& budget;
+  FaultLog& faults;
   std::unordered_map<std::string, std::string> loadedFiles;  // lower-case name -> as given
+  // Lower-case name -> the files (absolute) that its last build included from disk.
+  std::unordered_map<std::string, std::set<std::string>> includes;
   PreBuildCallback preBuildCallback;
   AngelScript::CScriptBuilder builder;
   // The highest function id seen by the constant scan of a load (BytecodeStore.h).

@@ -15,7 +15,7 @@ namespace {
 constexpr asPWORD kMaxCallStackSize = 10000;
 }  // namespace
 
-ScriptManager::ScriptManager() = default;
+ScriptManager::ScriptManager() : faults(std::cerr) {}
 
 // The engine is shut down here, while the services destroyed after the host still
 // exist, so that script objects still alive release what they hold in order. The
@@ -35,7 +35,8 @@ void ScriptManager::Init() {
   Engine* created = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (!created) throw std::runtime_error("Failed to create the script engine");
   user_data::Set<user_data::EngineKey::kHost>(created, this);
-  created->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
+  created->SetMessageCallback(asFUNCTION(MessageCallback), &faults, asCALL_CDECL);
+  FaultLog::Install(created, &faults);
   created->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
   // get_X/set_X pairs are properties without the "property" keyword, registered and
   // scripted alike; the library's own default now asks for the keyword.
@@ -58,7 +59,7 @@ void ScriptManager::Init() {
   modules.Start(engine);
 }
 
-void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*) {
+void ScriptManager::MessageCallback(const asSMessageInfo* msg, void* param) {
   std::cerr << "Angelscript ";
   switch (msg->type) {
     case asMSGTYPE_ERROR:
@@ -75,6 +76,10 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*) {
     std::cerr << " (" << msg->section << ":" << msg->row << ":" << msg->col << ")";
   std::cerr << ";" << std::endl;
   std::cerr << ">  " << (msg->message ? msg->message : "") << std::endl;
+  // Errors of a file are kept for the error panel until that file builds again.
+  if (param && msg->type == asMSGTYPE_ERROR && msg->section && msg->section[0] != '\0')
+    static_cast<FaultLog*>(param)->RecordCompileError(msg->section, msg->row, msg->col,
+                                                      msg->message ? msg->message : "", Now());
 }
 
 void ScriptManager::AddExtension(const std::string& name, Registration registration) {

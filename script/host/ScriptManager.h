@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "script/calls/ContextPool.h"
+#include "script/calls/FaultLog.h"
 #include "script/calls/TimeBudget.h"
 #include "script/hooks/HookTable.h"
 #include "script/host/ModuleLoader.h"
@@ -48,6 +49,9 @@ class ScriptManager {
   Engine* GetEngine() const { return engine; }
   static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param);
 
+  // The faults scripts made, on standard error and for the error panel.
+  FaultLog& Faults() { return faults; }
+
   // Time budget of script calls (script/calls/TimeBudget.h).
   void SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget.SetBudget(budget); }
   static int Execute(AngelScript::asIScriptContext* context) {
@@ -77,8 +81,12 @@ class ScriptManager {
 
   // Modules (script/host/ModuleLoader.h).
   bool LoadFromFile(const std::string& name) { return modules.LoadFromFile(name); }
-  bool LoadFromStream(const std::string& name, sf::InputStream& stream) {
-    return modules.LoadFromStream(name, stream);
+  bool LoadFromStream(const std::string& name, sf::InputStream& stream,
+                      const ModuleLoader::IncludeReader* reader = nullptr) {
+    return modules.LoadFromStream(name, stream, reader);
+  }
+  std::vector<std::string> ModulesIncluding(const std::string& path) const {
+    return modules.ModulesIncluding(path);
   }
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
     return modules.LoadFromMemory(name, text, length);
@@ -93,8 +101,9 @@ class ScriptManager {
   void AddPreservedType(const std::string& name, PreserverFactory factory) {
     tracker.AddPreservedType(name, std::move(factory));
   }
-  void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced) {
-    tracker.TrackObject(object, std::move(onReplaced));
+  void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
+                   bool holderKeepsIt = false) {
+    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt);
   }
   void UntrackObject(AngelScript::asIScriptObject* object) { tracker.UntrackObject(object); }
 
@@ -104,10 +113,11 @@ class ScriptManager {
   // Declared in the order they are made; destroyed the other way round, with the
   // engine shut down first (in the destructor's body).
   std::vector<std::pair<std::string, Registration>> extensions;
+  FaultLog faults;
   TimeBudget timeBudget;
   ContextPool contexts{timeBudget};
   ReloadTracker tracker;
   HookTable hooks{tracker};
-  ModuleLoader modules{tracker, hooks, timeBudget};
+  ModuleLoader modules{tracker, hooks, timeBudget, faults};
   Engine* engine = nullptr;  // created by Init, shut down by the destructor
 };

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "base/TextCase.h"
+#include "script/calls/FaultLog.h"
 #include "script/calls/ScriptObjects.h"
 #include "script/reload/StateSnapshot.h"
 
@@ -14,6 +16,8 @@ ReloadTracker::~ReloadTracker() { Clear(); }
 void ReloadTracker::Clear() {
   for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
   trackedObjects.clear();
+  for (const Orphan& orphan : orphans) orphan.entry.weakFlag->Release();
+  orphans.clear();
 }
 
 void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory factory) {
@@ -21,7 +25,7 @@ void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory f
 }
 
 void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
-                                bool movesHooks) {
+                                bool movesHooks, bool holderKeepsIt) {
   if (!object) return;
   for (auto entry = trackedObjects.begin(); entry != trackedObjects.end(); ++entry) {
     if (entry->object != object) continue;
@@ -36,7 +40,8 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   asILockableSharedBool* flag = object->GetWeakRefFlag();
   if (!flag || flag->Get()) return;
   flag->AddRef();
-  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced), movesHooks});
+  trackedObjects.push_back(
+      TrackedObject{flag, object, std::move(onReplaced), movesHooks, false, holderKeepsIt});
 }
 
 void ReloadTracker::UntrackObject(asIScriptObject* object) {
@@ -55,7 +60,22 @@ bool ReloadTracker::IsTracked(asIScriptObject* object) const {
 }
 
 void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
-                              std::list<TrackedObject>& pending) {
+                              std::list<TrackedObject>& pending, const std::string& file) {
+  // The file's orphans come back into the reload: its new build may have their class.
+  const std::string lower = ToLower(file);
+  for (auto orphan = orphans.begin(); orphan != orphans.end();) {
+    const auto next = std::next(orphan);
+    if (orphan->entry.weakFlag->Get()) {
+      orphan->entry.weakFlag->Release();
+      orphans.erase(orphan);
+    } else if (orphan->file == lower) {
+      orphan->entry.object->AddRef();
+      snapshot.AddExtraObject(orphan->entry.object);
+      pending.push_back(std::move(orphan->entry));
+      orphans.erase(orphan);
+    }
+    orphan = next;
+  }
   for (auto entry = trackedObjects.begin(); entry != trackedObjects.end();) {
     const auto next = std::next(entry);
     if (entry->weakFlag->Get()) {
@@ -73,8 +93,9 @@ void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
 }
 
 void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
-                                          std::list<TrackedObject>& pending,
-                                          BindingMover& bindings) {
+                                          std::list<TrackedObject>& pending, BindingMover& bindings,
+                                          const std::string& file) {
+  bindings.SetReloadingFile(&file);
   while (!pending.empty()) {
     TrackedObject entry = std::move(pending.front());
     pending.pop_front();
@@ -95,16 +116,35 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
         // Followed by another holder: its hooks still move to the copy, which then
         // keeps that holder's callback.
         bindings.MoveFirstBindings(entry.object, copy);
-        TrackObject(copy, entry.onReplaced);
+        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt);
       }
     } else {
       // Its class is gone: nothing can take its place, so nothing calls it any more.
       bindings.DropBindingsOf(entry.object);
+      if (entry.holderKeepsIt && entry.onReplaced) {
+        // A holder of its own keeps it: told, it rests, and a later build may bring
+        // the class back.
+        if (!entry.inert) {
+          if (FaultLog* log = FaultLog::Of(entry.object->GetEngine()))
+            log->ReportProblem(file, 0,
+                               "an object of class '" +
+                                   std::string(entry.object->GetObjectType()->GetName()) +
+                                   "' that the game holds (a level's entity) has no class in "
+                                   "the reloaded script: it rests until its class is back",
+                               Now());
+        }
+        entry.inert = true;
+        entry.onReplaced(nullptr);
+        entry.object->Release();
+        orphans.push_back(Orphan{std::move(entry), ToLower(file)});
+        continue;
+      }
     }
     entry.object->Release();
     entry.weakFlag->Release();
   }
   bindings.DropDuplicateBindings();
+  bindings.SetReloadingFile(nullptr);
 }
 
 void ReloadTracker::PutBackTracked(std::list<TrackedObject>& pending) {
@@ -114,7 +154,16 @@ void ReloadTracker::PutBackTracked(std::list<TrackedObject>& pending) {
   for (asIScriptObject* object : held) object->Release();
 }
 
-void ReloadTracker::ForgetObjectsOf(asIScriptModule* module) {
+void ReloadTracker::ForgetObjectsOf(asIScriptModule* module, const std::string& file) {
+  const std::string lower = ToLower(file);
+  for (auto orphan = orphans.begin(); orphan != orphans.end();) {
+    if (orphan->entry.weakFlag->Get() || orphan->file == lower) {
+      orphan->entry.weakFlag->Release();
+      orphan = orphans.erase(orphan);
+    } else {
+      ++orphan;
+    }
+  }
   // The flag is read first: a dead object's type must not be asked for.
   for (auto entry = trackedObjects.begin(); entry != trackedObjects.end();) {
     const bool drop =

@@ -25,6 +25,8 @@ class ReloadTracker {
     AngelScript::asIScriptObject* object;          // not referenced
     ReplacedCallback onReplaced;
     bool movesHooks = false;  // onReplaced is the hooks' own, which moves the bindings
+    bool inert = false;       // its class is gone, and its holder was told
+    bool holderKeepsIt = false;
   };
 
   // What a reload asks of the hook bindings of the objects it replaces.
@@ -38,6 +40,9 @@ class ReloadTracker {
                                    AngelScript::asIScriptObject* copy) = 0;
     virtual void DropBindingsOf(AngelScript::asIScriptObject* object) = 0;
     virtual void DropDuplicateBindings() = 0;
+    // The file whose reload moves the bindings, for what is said of those dropped;
+    // null once the reload is over.
+    virtual void SetReloadingFile(const std::string* file) = 0;
   };
 
   ReloadTracker() = default;
@@ -51,8 +56,12 @@ class ReloadTracker {
   }
 
   // The first registration of a living object wins; movesHooks marks the hooks' own.
+  // After a reload the callback gets the object's copy. A holder that keeps the object
+  // alive itself (holderKeepsIt: a level's entity) is also called, with null, when the
+  // new build has no class for it; the object is then offered to each later reload of
+  // its file, and the callback gets the copy once there is one.
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool movesHooks = false);
+                   bool movesHooks = false, bool holderKeepsIt = false);
   void UntrackObject(AngelScript::asIScriptObject* object);
   bool IsTracked(AngelScript::asIScriptObject* object) const;
 
@@ -60,15 +69,23 @@ class ReloadTracker {
   // held, and stores the module's state; on success FollowRestoredObjects hands each
   // holder its object's copy, on failure PutBackTracked restores the list.
   void SaveState(AngelScript::asIScriptModule* old, StateSnapshot& snapshot,
-                 std::list<TrackedObject>& pending);
+                 std::list<TrackedObject>& pending, const std::string& file);
   void FollowRestoredObjects(StateSnapshot& snapshot, std::list<TrackedObject>& pending,
-                             BindingMover& bindings);
+                             BindingMover& bindings, const std::string& file);
   void PutBackTracked(std::list<TrackedObject>& pending);
-  // Forgets the objects of a module that goes, and every dead object.
-  void ForgetObjectsOf(AngelScript::asIScriptModule* module);
+  // Forgets the objects of a module that goes (and the orphans of its file), and every
+  // dead object.
+  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);
   void Clear();
 
  private:
   std::list<TrackedObject> trackedObjects;
+  // Objects whose class a reload of their file took away while a holder other than the
+  // hooks kept them (a level's entity): each following reload of that file tries again.
+  struct Orphan {
+    TrackedObject entry;
+    std::string file;  // lower case
+  };
+  std::list<Orphan> orphans;
   std::unordered_map<std::string, PreserverFactory> preservedTypes;
 };

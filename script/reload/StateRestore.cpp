@@ -11,6 +11,11 @@
 
 using namespace AngelScript;
 
+void StateSnapshot::Restore(asIScriptModule* module, const std::string& fileName) {
+  file = fileName;
+  Restore(module);
+}
+
 void StateSnapshot::Restore(asIScriptModule* module) {
   ActiveScope scope(this);
   newModule = module;
@@ -35,8 +40,11 @@ void StateSnapshot::Restore(asIScriptModule* module) {
         Place(*value.node, address, type, false);
       continue;
     }
+    placeName = name;
+    placeClass = nullptr;
     RestoreValue(value, address, typeId);
   }
+  placeName = nullptr;
   Drain();
   for (Node* node : extras) {
     Materialize(*node);
@@ -204,7 +212,11 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
             break;
           }
       }
-      if (member) RestoreValue(*member->value, target->GetAddressOfProperty(i), typeId);
+      if (!member) continue;
+      placeName = name;
+      placeClass = type;
+      RestoreValue(*member->value, target->GetAddressOfProperty(i), typeId);
+      placeName = nullptr;
     }
   } else if (node.kind == Node::Kind::kPreserved && node.face) {
     CUserType* preserver = node.face->preserver;
@@ -301,9 +313,15 @@ const std::string& StateSnapshot::NewName(asITypeInfo* type) {
 }
 
 void StateSnapshot::CannotRestore(asITypeInfo* type) {
-  const std::string text =
-      std::string("Cannot restore type '") + (type ? type->GetName() : "") + "'";
-  engine->WriteMessage("", 0, 0, asMSGTYPE_ERROR, text.c_str());
+  std::string text = std::string("Cannot restore type '") + (type ? type->GetName() : "") + "'";
+  if (placeName) {
+    text += placeClass
+                ? std::string(" of member '") + placeClass->GetName() + "::" + placeName + "'"
+                : std::string(" of global '") + placeName + "'";
+    text += ": it starts afresh";
+  }
+  // Named by its file, so the author can open it; the message stays until it builds again.
+  engine->WriteMessage(file.c_str(), 0, 0, asMSGTYPE_ERROR, text.c_str());
 }
 
 void StateSnapshot::PreserverFailed(const char* step, const std::exception& e) const {

@@ -47,6 +47,8 @@ class StateSnapshot {
   // Puts the saved values into the new module's global variables and recreates the
   // extra objects whose class the new module has.
   void Restore(AngelScript::asIScriptModule* module);
+  // The same, naming `file` in what it reports (the script as spelled on disk).
+  void Restore(AngelScript::asIScriptModule* module, const std::string& file);
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
@@ -160,6 +162,11 @@ class StateSnapshot {
   AngelScript::asITypeInfo* NewType(const std::string& name);
   const std::string& NewName(AngelScript::asITypeInfo* type);
   void CannotRestore(AngelScript::asITypeInfo* type);
+  // What is being restored, for CannotRestore: a global (no class) or a member of the
+  // class; null name when it is not known (a handle followed later).
+  const char* placeName = nullptr;
+  AngelScript::asITypeInfo* placeClass = nullptr;
+  std::string file;
   // A preserver that threw: the value starts afresh, and the author is told why.
   void PreserverFailed(const char* step, const std::exception& e) const;
   static bool Accepts(AngelScript::asITypeInfo* handleType, AngelScript::asITypeInfo* objectType);

@@ -31,7 +31,10 @@ TEST(FixedStepper, CountsWholeStepsAndCarriesTheRest) {
   EXPECT_EQ(RunFrame(stepper, ms(4)), 0);  // 14 ms: still short
   EXPECT_EQ(RunFrame(stepper, ms(1)), 1);  // exactly one step
   EXPECT_EQ(stepper.Accumulated(), ms(0));
-  EXPECT_EQ(RunFrame(stepper, ms(3000)), 200);  // after a stall, no cap
+  // After a stall the frame runs its bound and drops the whole steps beyond it.
+  EXPECT_EQ(RunFrame(stepper, ms(3007)), FixedStepper::kMaxStepsPerFrame);
+  EXPECT_EQ(stepper.Accumulated(), ms(7));
+  EXPECT_EQ(RunFrame(stepper, ms(8)), 1);
 }
 
 TEST(FitViews, FollowsTheWindowAspectAndKeepsTheWorldCentre) {

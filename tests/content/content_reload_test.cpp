@@ -41,7 +41,14 @@ TEST(ContentReload, AClassDroppedForOneSaveIsMadeAgainWhenItComesBack) {
   for (unsigned y = 548; y < 596; ++y)
     for (unsigned x = 16; x < 780; ++x) inked += picture.getPixel(x, y).r > 150 ? 1 : 0;
   EXPECT_GT(inked, 200);
-  EXPECT_EQ(game.Err(), "");
+  // The save without the classes said which bindings it dropped, each with its file.
+  const std::string err = game.Err();
+  EXPECT_NE(err.find("Game/Flow.as: the binding of hook 'OnCommand' to 'void "
+                     "Flow::OnCommand(const string&in, const string&in)' is dropped: class "
+                     "'Flow' is gone from the reloaded script\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Game/Legend.as: the binding of hook 'DrawUI'"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ def main(binary, content):
         game.wait_for(lambda: "v4 4\n" in game.stdout(), "the fixed hook with the kept count")
 
         errors = [l for l in game.error_lines()
-                  if not l.startswith("Angelscript error (game/probe.as:") and STOPPED not in l]
+                  if not l.startswith("Angelscript error (Game/Probe.as:") and STOPPED not in l]
         assert errors == [], errors
         game.close_window(wid)
         assert game.wait_exit() == 0

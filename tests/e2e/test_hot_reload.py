@@ -55,7 +55,7 @@ def main(binary, content):
         # A compile error: the engine's messages, and the old code keeps running.
         with open(target, "w") as f:
             f.write(version(SCRIPT, "v5") + "\nthis is not a script;\n")
-        game.wait_for(lambda: "Angelscript error (game/probe.as:" in game.stderr(),
+        game.wait_for(lambda: "Angelscript error (Game/Probe.as:" in game.stderr(),
                       "the compile error")
         game.type(wid, "0")
         game.wait_for(lambda: "v4 5\n" in game.stdout(), "the old code after a failed build")

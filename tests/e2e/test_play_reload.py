@@ -55,7 +55,7 @@ def main(binary, content):
         # A compile error: the engine's message, and the old code goes on.
         with open(target, "a") as f:
             f.write("\nthis is not a script;\n")
-        game.wait_for(lambda: "Angelscript error (game/flow.as:" in game.stderr(),
+        game.wait_for(lambda: "Angelscript error (Game/Flow.as:" in game.stderr(),
                       "the compile error")
         stop("cmd-v4", 5)
         assert game.stdout().count("game/flow.as reloaded") == 3

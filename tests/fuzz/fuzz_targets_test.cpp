@@ -8,8 +8,8 @@
 
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/ScriptFilter.h"
-#include "tools/lvltool/LevelPack.h"
-#include "tools/lvltool/LevelSource.h"
+#include "level_source/LevelPack.h"
+#include "level_source/LevelSource.h"
 
 namespace {
 

@@ -179,16 +179,18 @@ TEST_F(EntityTest, HandlesToTheNativeHalfStayCountedAcrossARebuild) {
   EXPECT_EQ(game.Out(), "bye v2\n");
 }
 
-TEST_F(EntityTest, AnEntityWhoseClassIsGoneKeepsItsOldObject) {
+TEST_F(EntityTest, AnEntityWhoseClassIsGoneKeepsItsOldObjectAndRests) {
   ASSERT_TRUE(Load(kVersion1));
   ASSERT_TRUE(Run("void Make()")) << exception;
   Entity* entity = Only();
   asIScriptObject* before = entity->ScriptObject();
   ASSERT_TRUE(Load("void Nothing() {}")) << game.Err();
   EXPECT_EQ(entity->ScriptObject(), before);
+  EXPECT_NE(game.Err().find("an object of class 'Foo' that the game holds"), std::string::npos)
+      << game.Err();
   game.capture.Clear();
   entity->Tick(kStep);
-  EXPECT_EQ(game.Out(), "v1 tick 1\n");
+  EXPECT_EQ(game.Out(), "") << "the dead build's code ran";
   level.Reset();
   EXPECT_NE(game.Out().find("bye v1\n"), std::string::npos);
 }
@@ -209,7 +211,7 @@ TEST_F(EntityTest, ALevelRecordsEntityIsKeptAcrossARebuildOfItsModule) {
   EXPECT_EQ(entity->getPosition(), sf::Vector2f(112, 48));
   entity->move(1.0f, 2.0f);
 
-  ASSERT_TRUE(game.LoadScript("Mover.as", R"(
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", R"(
     class Mover : ScriptEntity {
       int seed = 0;
       void Tick(const Timespan&in) { println("new " + seed + " at " + Position.X); }
@@ -262,6 +264,49 @@ TEST_F(EntityTest, HooksAnEntityBoundFollowItsRebuild) {
   game.Scripts().CallHook("Text.Entered", 48u);
   EXPECT_EQ(game.Out(), "v3 key 48\n");
   EXPECT_EQ(entity->ScriptObject(), Global("lock"));
+}
+
+}  // namespace
+
+namespace {
+
+// A save without a level entity's class leaves the entity resting, said once, instead of
+// running the dead build's code; the save that brings the class back links it again.
+TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
+  LevelWriter w;
+  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
+  const std::string mover = R"(
+    int moves = 0;
+    class Mover : ScriptEntity {
+      int seed = 0;
+      bool Deserialize(const array<int8>@ data) { seed = data[0]; return true; }
+      void Tick(const Timespan&in) { println("VERSION " + seed + " " + (++moves)); }
+    }
+  )";
+  const auto version = [&mover](const std::string& v) {
+    std::string text = mover;
+    text.replace(text.find("VERSION"), 7, v);
+    return text;
+  };
+  w.File("Mover.as", version("old"));
+  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
+  Entity* entity = Only();
+  ASSERT_NE(entity, nullptr);
+
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_TRUE(game.LoadScript("level/Mover.as", "class Renamed : ScriptEntity {}\n"))
+        << game.Err();
+    game.capture.Clear();
+    entity->Tick(kStep);
+    EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
+    EXPECT_TRUE(entity->IsInert());
+  }
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
+  game.capture.Clear();
+  entity->Tick(kStep);
+  EXPECT_FALSE(entity->IsInert());
+  // Its member kept its value; the global is the new build's.
+  EXPECT_EQ(game.Out(), "back 7 1\n");
 }
 
 }  // namespace

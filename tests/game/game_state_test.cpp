@@ -261,7 +261,7 @@ TEST_F(GameStateTest, LoadingALevelBuildsItsEmbeddedScripts) {
   // Built once for the load: the first build runs OnLoad only.
   EXPECT_EQ(Count(game.Out(), "intro\n"), 1u);
   EXPECT_EQ(Count(game.Out(), "again\n"), 0u);
-  EXPECT_TRUE(game.Scripts().IsLoaded("Intro.as"));
+  EXPECT_TRUE(game.Scripts().IsLoaded("Tutorial1.lvl/Intro.as"));
   EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
   EXPECT_FALSE(game.Scripts().IsLoaded("as"));
   // Each later load of the level builds it once more.

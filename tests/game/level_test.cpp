@@ -250,7 +250,7 @@ TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipp
   EXPECT_NE(game.Out().find("intro\n"), std::string::npos);
   EXPECT_EQ(game.Out().find("never made"), std::string::npos);
   EXPECT_EQ(level.Entities()[2]->TypeName(), "Extra");
-  EXPECT_TRUE(game.Scripts().IsLoaded("Inside.as"));
+  EXPECT_TRUE(game.Scripts().IsLoaded("level/Inside.as"));
   // Loaded again: the embedded scripts are rebuilt, which runs no OnLoad, and the module
   // from disk is not read again.
   game.capture.Clear();
@@ -286,14 +286,14 @@ TEST_F(LevelTest, EachEmbeddedScriptIsBuiltOnceALoadBeforeTheRecordsEntitiesAreM
   ASSERT_TRUE(Load(w));
   EXPECT_EQ(game.Out(), "level load\nthing load\nthing made\nthing made\n");
   EXPECT_EQ(level.Entities().size(), 2u);
-  EXPECT_EQ(Count(game.Err(), "(broken.as:"), errors) << "the broken script was built again";
+  EXPECT_EQ(Count(game.Err(), "(level/Broken.as:"), errors) << "the broken script was built again";
   EXPECT_EQ(Count(game.Err(), "(notes"), 0u);
   EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
 
   game.capture.Clear();
   ASSERT_TRUE(Load(w));
   EXPECT_EQ(game.Out(), "level reload\nthing reload\nthing made\nthing made\n");
-  EXPECT_EQ(Count(game.Err(), "(broken.as:"), errors) << "the broken script was built again";
+  EXPECT_EQ(Count(game.Err(), "(level/Broken.as:"), errors) << "the broken script was built again";
 }
 
 TEST_F(LevelTest, AGoalWhoseSoundCannotBeLoadedIsNotTakenAndTheLoadFails) {

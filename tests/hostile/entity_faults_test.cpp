@@ -73,7 +73,7 @@ class EntityFaultTest : public GameStateTest,
  protected:
   int Global(const char* name) {
     AngelScript::asIScriptModule* module =
-        game.Engine()->GetModule("hostile.as", AngelScript::asGM_ONLY_IF_EXISTS);
+        game.Engine()->GetModule("tutorial1.lvl/hostile.as", AngelScript::asGM_ONLY_IF_EXISTS);
     const int index = module ? module->GetGlobalVarIndexByName(name) : -1;
     if (index < 0) {
       ADD_FAILURE() << "no global " << name;
@@ -183,7 +183,8 @@ TEST_P(EntityFaultTest, TheLevelPlaysOnAndAGoodRebuildMendsTheEntity) {
   // runs to the end of the method.
   const int ticks = HostileMember("ticks");
   AngelScript::asIScriptObject* before = Hostile()->ScriptObject();
-  ASSERT_TRUE(game.LoadScript("Hostile.as", EntityScript(method.name, ""))) << game.Err();
+  ASSERT_TRUE(game.LoadScript("Tutorial1.lvl/Hostile.as", EntityScript(method.name, "")))
+      << game.Err();
   EXPECT_NE(Hostile()->ScriptObject(), before);
   EXPECT_EQ(HostileMember("ticks"), ticks);
   Exercise(method.method);

@@ -94,7 +94,8 @@ TEST_P(EntityLoopTest, IsStoppedSkippedAndRunsAgainAfterARebuild) {
   EXPECT_EQ(state->History().front(), "FULL_FORWARD");
   EXPECT_FALSE(state->Ending());
 
-  ASSERT_TRUE(game.LoadScript("Hostile.as", EntityScript(method, false))) << game.Err();
+  ASSERT_TRUE(game.LoadScript("Tutorial1.lvl/Hostile.as", EntityScript(method, false)))
+      << game.Err();
   const int runs = Member(0, Counter(method));
   EXPECT_EQ(runs, 1) << "the rebuild kept the members";
   RunMethodOnce(method);

@@ -126,8 +126,20 @@ TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
       h.ClearOutput();
       break;
   }
-  // Script exceptions are the calling script's business: the host prints nothing.
-  EXPECT_EQ(h.Err(), "");
+  // A call the host made reports its script exception once, at its place, however often
+  // it recurs; the script's own calls (a direct run, a destructor) are the script's
+  // business, and the load's own report went with the output cleared above.
+  const bool reported = place.place == Place::OnReload || place.place == Place::HookMethod ||
+                        place.place == Place::ToString;
+  if (reported) {
+    const std::string err = h.Err();
+    EXPECT_EQ(err.rfind("Script exception (hostile.as:", 0), 0u) << err;
+    EXPECT_NE(err.find("): " + std::string(fault.exception) + "\n  in "), std::string::npos) << err;
+    EXPECT_EQ(err.find("Script exception", 1), std::string::npos) << "reported twice:\n" << err;
+  } else {
+    EXPECT_EQ(h.Err(), "");
+  }
+  h.ClearOutput();
   EXPECT_EQ(Global("reached"), 0) << "the code after the fault ran";
   EXPECT_EQ(Global("kept"), place.keptAfter);
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/lvltool/LevelPack.h"
-#include "tools/lvltool/LevelSource.h"
-#include "tools/lvltool/LevelText.h"
+#include "level_source/LevelPack.h"
+#include "level_source/LevelSource.h"
+#include "level_source/LevelText.h"
 #include "tools/lvltool/LevelTool.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #pragma once
 // A change source driven by the test: each poll delivers the next scripted
-// batch of paths.
+// batch of removed paths, then the next batch of written ones.
 
 #include <deque>
 #include <list>
@@ -13,13 +13,19 @@ class FakeChangeSource : public FileWatcher::ChangeSource {
  public:
   explicit FakeChangeSource(std::string root = ".") : ChangeSource(std::move(root)) {}
 
-  void Poll(std::list<std::string>& pending) override {
+  void Poll(FileWatcher::Queues& queues) override {
     ++polls;
-    if (batches.empty()) return;
-    for (const std::string& path : batches.front()) AppendOnce(pending, path);
-    batches.pop_front();
+    if (!removals.empty()) {
+      for (const std::string& path : removals.front()) Removed(queues, path);
+      removals.pop_front();
+    }
+    if (!batches.empty()) {
+      for (const std::string& path : batches.front()) Written(queues, path);
+      batches.pop_front();
+    }
   }
 
-  std::deque<std::vector<std::string>> batches;
+  std::deque<std::vector<std::string>> batches;   // written
+  std::deque<std::vector<std::string>> removals;  // removed
   int polls = 0;
 };

@@ -60,4 +60,24 @@ TEST_F(FileWatcherTest, EverySourceAskedInOrderOnEveryPoll) {
   EXPECT_EQ(second.polls, 3);
 }
 
+TEST_F(FileWatcherTest, RemovalsQueuedOnceAndTakenBackByALaterWrite) {
+  FakeChangeSource& fake = AddFake();
+  fake.removals = {{"a", "b", "a"}, {"c"}, {"w"}};
+  fake.batches = {{"w"}, {"c", "b"}};
+
+  ASSERT_TRUE(watcher.PollRemoved(path));
+  EXPECT_EQ(path, "a");
+  // "b" still waited and "c" came in this poll: both were written again after it.
+  EXPECT_FALSE(watcher.PollRemoved(path));
+  // A write still waiting stays when the file goes afterwards.
+  ASSERT_TRUE(watcher.PollRemoved(path));
+  EXPECT_EQ(path, "w");
+  for (const char* expected : {"w", "c", "b"}) {
+    ASSERT_TRUE(watcher.Poll(path));
+    EXPECT_EQ(path, expected);
+  }
+  EXPECT_FALSE(watcher.Poll(path));
+  EXPECT_FALSE(watcher.PollRemoved(path));
+}
+
 }  // namespace

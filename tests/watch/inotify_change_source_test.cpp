@@ -49,6 +49,27 @@ struct InotifyChangeSourceTest : testing::Test {
     return reported;
   }
 
+  // The same for removals: a directory made and removed again is the sentinel, so that
+  // nothing is added to what ReportedUntilSentinel sees.
+  std::vector<std::string> RemovedUntilSentinel() {
+    const std::string sentinel = "gone-" + std::to_string(++sentinels);
+    dir.MakeDir(sentinel);
+    EXPECT_EQ(rmdir((dir / sentinel).c_str()), 0);
+    std::vector<std::string> removed;
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    std::string path;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!watcher.PollRemoved(path)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (path == sentinel) return removed;
+      removed.push_back(path);
+    }
+    ADD_FAILURE() << sentinel << " was never reported removed";
+    return removed;
+  }
+
   TempDir dir;
   FileWatcher watcher;
   int sentinels = 0;
@@ -137,6 +158,47 @@ TEST_F(InotifyChangeSourceTest, MovedDirectoriesReportedUnderTheirNewNameOnly) {
   EXPECT_THAT(ReportedUntilSentinel(), IsEmpty());
 }
 
+TEST_F(InotifyChangeSourceTest, FilesDeletedOrMovedAwayReportedRemovedInOrder) {
+  TempDir outside;
+  dir.MakeDir("Game");
+  for (const char* name : {"a.as", "Game/b.as", "c.as", "kept.as"}) dir.Write(name);
+  watcher.Watch(dir.path);
+  ASSERT_EQ(unlink((dir / "a.as").c_str()), 0);
+  ASSERT_EQ(rename((dir / "Game/b.as").c_str(), (outside / "b.as").c_str()), 0);
+  ASSERT_EQ(rename((dir / "c.as").c_str(), (dir / "Game/c.as").c_str()), 0);
+  EXPECT_THAT(RemovedUntilSentinel(), ElementsAre("a.as", "Game/b.as", "c.as"));
+  EXPECT_THAT(ReportedUntilSentinel(), ElementsAre("Game/c.as"));
+  EXPECT_THAT(RemovedUntilSentinel(), IsEmpty());
+}
+
+// Editors that keep a backup move the old file aside, write the new one and delete the
+// backup: the file was never gone for whoever polls after the save.
+TEST_F(InotifyChangeSourceTest, SaveThatMovesTheOldFileAsideIsAWriteOnly) {
+  dir.Write("b.as", "old");
+  watcher.Watch(dir.path);
+  ASSERT_EQ(rename((dir / "b.as").c_str(), (dir / "b.as~").c_str()), 0);
+  dir.Write("b.as", "new");
+  ASSERT_EQ(unlink((dir / "b.as~").c_str()), 0);
+  EXPECT_THAT(RemovedUntilSentinel(), ElementsAre("b.as~"));
+  EXPECT_THAT(ReportedUntilSentinel(), ElementsAre("b.as"));
+}
+
+TEST_F(InotifyChangeSourceTest, DirectoriesMovedAwayOrDeletedReportedByTheirName) {
+  TempDir outside;
+  dir.MakeDir("moved");
+  dir.Write("moved/x.as");
+  dir.MakeDir("deleted");
+  dir.Write("deleted/y.as");
+  watcher.Watch(dir.path);
+  ASSERT_EQ(rename((dir / "moved").c_str(), (outside / "moved").c_str()), 0);
+  ASSERT_EQ(unlink((dir / "deleted/y.as").c_str()), 0);
+  ASSERT_EQ(rmdir((dir / "deleted").c_str()), 0);
+  EXPECT_THAT(RemovedUntilSentinel(), ElementsAre("moved", "deleted/y.as", "deleted"));
+  // The folder moved away is no longer watched.
+  ASSERT_EQ(unlink((outside / "moved/x.as").c_str()), 0);
+  EXPECT_THAT(RemovedUntilSentinel(), IsEmpty());
+}
+
 TEST_F(InotifyChangeSourceTest, LinkBackUpTheTreeWatchedOnce) {
   dir.MakeDir("sub");
   ASSERT_EQ(symlink("..", (dir / "sub/up").c_str()), 0);
@@ -207,9 +269,12 @@ TEST(InotifyChangeSourceErrorTest, RootThatCannotBeOpenedPrintsTheSystemsMessage
     ChangeSourceImpl source(dir / root.relative);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(strerror(root.error)) + "\n");
     dir.Write("file");
-    std::list<std::string> pending;
-    source.Poll(pending);
-    EXPECT_THAT(pending, IsEmpty()) << root.relative;
+    dir.Write("gone");
+    ASSERT_EQ(unlink((dir / "gone").c_str()), 0);
+    FileWatcher::Queues queues;
+    source.Poll(queues);
+    EXPECT_THAT(queues.written, IsEmpty()) << root.relative;
+    EXPECT_THAT(queues.removed, IsEmpty()) << root.relative;
   }
 }
 

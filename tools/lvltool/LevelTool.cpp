@@ -1,20 +1,15 @@
 #include "tools/lvltool/LevelTool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "tools/lvltool/LevelPack.h"
-#include "tools/lvltool/LevelSource.h"
-#include "tools/lvltool/LevelText.h"
+#include "level_source/LevelFile.h"
+#include "level_source/LevelPack.h"
+#include "level_source/LevelSource.h"
+#include "level_source/LevelText.h"
 
 namespace lvltool {
 
@@ -79,39 +74,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-// Writes through a temporary file beside `path`, so a failure never leaves part of a file.
-// With `replace` false an existing file is left alone and the write fails.
-bool WriteFile(const std::string& path, const std::string& bytes, bool replace,
-               std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    error = path + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  int saved = errno;
-  if (close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok) {
-    // link refuses an existing target, where rename would replace it.
-    ok = replace ? rename(temp.c_str(), path.c_str()) == 0 : link(temp.c_str(), path.c_str()) == 0;
-    saved = errno;
-  }
-  if (!ok || !replace) unlink(temp.c_str());
-  if (!ok)
-    error = path + (saved == EEXIST ? ": exists; not overwritten"
-                                    : ": cannot write: " + std::string(std::strerror(saved)));
-  return ok;
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
     return std::tolower(x) == std::tolower(y);
@@ -129,7 +91,7 @@ bool IsPlainFileName(const std::string& name) {
 int Build(const std::string& source, const std::string& output, std::ostream& err) {
   LevelContent level;
   std::string error;
-  if (!ReadSource(source, level, error) || !WriteFile(output, Encode(level), true, error)) {
+  if (!ReadSource(source, level, error) || !WriteFileSafely(output, Encode(level), true, error)) {
     err << error << "\n";
     return 1;
   }
@@ -194,14 +156,14 @@ int Dump(const std::string& file, const std::string& dir, std::ostream& out, std
   for (std::size_t i = 0; i < level.files.size(); ++i) {
     if (fromPaths[i].empty()) continue;
     const std::string path = (folder / fromPaths[i]).string();
-    if (!WriteFile(path, level.files[i].bytes, false, error)) {
+    if (!WriteFileSafely(path, level.files[i].bytes, false, error)) {
       err << error << "\n";
       return 1;
     }
     out << path << "\n";
   }
   const std::string sourcePath = (folder / sourceName).string();
-  if (!WriteFile(sourcePath, WriteSource(level, fromPaths), false, error)) {
+  if (!WriteFileSafely(sourcePath, WriteSource(level, fromPaths), false, error)) {
     err << error << "\n";
     return 1;
   }

@@ -38,7 +38,7 @@ TEST(ScriptEngineMessages, WritesTypeLocationAndText) {
 TEST(ScriptEngineMessages, CompilerErrorsNameTheSection) {
   ScriptHarness h;
   EXPECT_FALSE(h.Load("void main() {\n  undefined();\n}\n", "Game/Robot.as"));
-  EXPECT_NE(h.Err().find("Angelscript error (game/robot.as:2:3);\n>  No matching symbol"),
+  EXPECT_NE(h.Err().find("Angelscript error (Game/Robot.as:2:3);\n>  No matching symbol"),
             std::string::npos)
       << h.Err();
 }

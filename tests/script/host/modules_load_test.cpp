@@ -49,7 +49,7 @@ TEST_F(ModulesTest, FileIsBuiltAsItsLowerCaseNameAndFoundWhateverTheCase) {
   folder.Write("Game/Robot.as", "int n = 4;\nvoid f() { int unused = ; }\n");
   EXPECT_FALSE(h.scripts.LoadFromFile("Game/Robot.as"));
   // Compiler messages name the section after the lower-case script name.
-  EXPECT_NE(h.Err().find("Angelscript error (game/robot.as:2:"), std::string::npos) << h.Err();
+  EXPECT_NE(h.Err().find("Angelscript error (Game/Robot.as:2:"), std::string::npos) << h.Err();
   EXPECT_FALSE(h.scripts.IsLoaded("Game/Robot.as")) << "a failed first load is not loaded";
 
   folder.Write("Game/Robot.as", "int n = 4;\n");
@@ -402,3 +402,43 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheRunningOneWithItsState) {
 }
 
 }  // namespace
+
+// Each file is included once per script, whatever names it, and a script knows the files
+// it included, so that saving one of them rebuilds it.
+TEST(ModuleIncludes, AFileIsIncludedOnceAndItsIncludersAreKnown) {
+  ScriptHarness h;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kestrunel-includes-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "Game");
+  const auto write = [&dir](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  };
+  write("Game/Self.as", "#include \"Self.as\"\nvoid main() { println('self'); }\n");
+  write("Game/A.as", "#include \"B.as\"\nint FromA() { return FromB() + 1; }\n");
+  write("Game/B.as", "#include \"A.as\"\nint FromB() { return 1; }\n");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  h.Init();
+  EXPECT_TRUE(h.scripts.LoadFromFile("Game/Self.as")) << h.Err();
+  EXPECT_TRUE(h.scripts.LoadFromFile("Game/A.as")) << h.Err();
+  EXPECT_EQ(h.Err().find("already exists"), std::string::npos) << h.Err();
+
+  EXPECT_EQ(h.scripts.ModulesIncluding("Game/B.as"), std::vector<std::string>{"Game/A.as"});
+  EXPECT_TRUE(h.scripts.ModulesIncluding("Game/Nothing.as").empty());
+  // A file emptied by an editor between truncating and writing is no edit of a loaded
+  // script; one that cannot be read is said once, and the running build stays.
+  write("Game/A.as", "");
+  EXPECT_FALSE(h.scripts.LoadFromFile("Game/A.as"));
+  EXPECT_EQ(h.Err().find("Nothing was built"), std::string::npos) << h.Err();
+  std::filesystem::remove(dir / "Game/A.as");
+  EXPECT_FALSE(h.scripts.LoadFromFile("Game/A.as"));
+  EXPECT_FALSE(h.scripts.LoadFromFile("Game/A.as"));
+  const std::string err = h.Err();
+  const std::string line = "Game/A.as: cannot be read; the running build stays until it can\n";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "said twice:\n" << err;
+  EXPECT_TRUE(h.scripts.IsLoaded("Game/A.as"));
+
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}

@@ -235,7 +235,9 @@ TEST_F(AppTypesTest, EachKindIsCopiedItsWayOrReportedAsLost) {
                              "  list.length() + list[1].text + t.value; }"));
   EXPECT_EQ(Check(), "12kept2too5");
   EXPECT_EQ(Get<Thing*>("t"), thing) << "an application object is kept as it is";
-  EXPECT_EQ(h.Err(), "Angelscript error;\n>  Cannot restore type 'Opaque'\n");
+  EXPECT_EQ(h.Err(),
+            "Angelscript error (test.as:0:0);\n"
+            ">  Cannot restore type 'Opaque' of global 'o': it starts afresh\n");
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 3) << "c and the two elements of list";
   EXPECT_EQ(thingStores, 0);

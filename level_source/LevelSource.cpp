@@ -1,16 +1,15 @@
-#include "tools/lvltool/LevelSource.h"
+#include "level_source/LevelSource.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
-#include "tools/lvltool/SourceWords.h"
+#include "base/PlainFile.h"
+#include "level_source/SourceWords.h"
 
 namespace lvltool {
 
@@ -32,7 +31,8 @@ struct PlacedEntity {
 
 class Parser {
  public:
-  Parser(const std::string& text, std::string folder) : folder_(std::move(folder)) {
+  Parser(const std::string& text, std::string folder, std::vector<std::string>* embedded)
+      : folder_(std::move(folder)), embeddedPaths_(embedded) {
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
@@ -233,7 +233,11 @@ class Parser {
     const bool hex = args.Take("hex");
     const Token& how = args.Next(hex ? "'<<TAG'" : "'from PATH', '<<TAG' or 'hex <<TAG'");
     if (!hex && !how.quoted && how.text == "from") {
-      file.bytes = ReadEmbedded(args, file.name, args.Next("a path").text);
+      const std::string& path = args.Next("a path").text;
+      const fs::path full =
+          fs::path(path).is_absolute() ? fs::path(path) : fs::path(folder_) / path;
+      if (embeddedPaths_) embeddedPaths_->push_back(full.string());
+      file.bytes = ReadEmbedded(args, file.name, full);
       args.End();
     } else if (!how.quoted && how.text.compare(0, 2, "<<") == 0) {
       const std::string tag = how.text.substr(2);
@@ -255,16 +259,16 @@ class Parser {
               std::to_string(kMaxFileLength) + " fit");
   }
 
-  std::string ReadEmbedded(const Args& args, const std::string& name, const std::string& path) {
-    const fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(folder_) / path;
+  static std::string ReadEmbedded(const Args& args, const std::string& name, const fs::path& full) {
+    // Checked before opening: a pipe would block the reader.
     std::error_code ec;
-    std::ifstream in(full, std::ios::binary);
-    if (!fs::is_regular_file(full, ec) || !in) args.Fail("cannot read " + Quote(full.string()));
+    if (!fs::is_regular_file(full, ec)) args.Fail("cannot read " + Quote(full.string()));
     // Checked before reading, so a huge file given by mistake is not read into memory.
     const std::uintmax_t size = fs::file_size(full, ec);
     if (!ec && size > kMaxFileLength) TooLong(args, name, size);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) args.Fail("cannot read " + Quote(full.string()));
+    std::string bytes;
+    if (!ReadPlainFile(full.string(), kMaxFileLength, bytes))
+      args.Fail("cannot read " + Quote(full.string()));
     return bytes;
   }
 
@@ -370,29 +374,36 @@ class Parser {
   Cell robotAt_;
   std::vector<PlacedEntity> entities_;
   std::vector<std::pair<std::string, int>> embedded_;
+  std::vector<std::string>* embeddedPaths_;  // may be null
 };
 
 }  // namespace
 
-bool ParseSource(const std::string& text, const std::string& name, const std::string& folder,
-                 LevelContent& level, std::string& error) {
+bool ParseSource(const std::string& text, const std::string& folder, LevelContent& level,
+                 SourceError& error, std::vector<std::string>* embedded) {
   try {
-    level = Parser(text, folder).Run();
+    level = Parser(text, folder, embedded).Run();
     return true;
   } catch (const LineError& e) {
-    error = name + ":" + std::to_string(e.line) + ": " + e.message;
+    error = SourceError{e.line, e.message};
     return false;
   }
 }
 
+bool ParseSource(const std::string& text, const std::string& name, const std::string& folder,
+                 LevelContent& level, std::string& error) {
+  SourceError fault;
+  if (ParseSource(text, folder, level, fault)) return true;
+  error = name + ":" + std::to_string(fault.line) + ": " + fault.message;
+  return false;
+}
+
 bool ReadSource(const std::string& path, LevelContent& level, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || fs::is_directory(path, ec)) {
+  std::string text;
+  if (!ReadPlainFile(path, kLargestSource, text)) {
     error = path + ": cannot read the source";
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path folder = fs::path(path).parent_path();
   return ParseSource(text, path, folder.empty() ? "." : folder.string(), level, error);
 }

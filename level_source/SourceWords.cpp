@@ -1,4 +1,4 @@
-#include "tools/lvltool/SourceWords.h"
+#include "level_source/SourceWords.h"
 
 #include <algorithm>
 #include <charconv>

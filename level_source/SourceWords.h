@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lvltool/LevelPack.h"
+#include "level_source/LevelPack.h"
 
 namespace lvltool {
 

@@ -1,4 +1,4 @@
-#include "tools/lvltool/LevelPack.h"
+#include "level_source/LevelPack.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lvltool/LevelPack.h"
+#include "level_source/LevelPack.h"
 
 namespace lvltool {
 

@@ -1,4 +1,4 @@
-#include "tools/lvltool/LevelText.h"
+#include "level_source/LevelText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,0 +1,16 @@
+#pragma once
+// Writing a built level (or any file the level tool makes) so that no reader ever sees
+// part of it.
+
+#include <string>
+
+namespace lvltool {
+
+// Writes `bytes` to `path` through a temporary file in the same folder, renamed into
+// place. With `replace` false an existing file is left alone and the write fails. A name
+// that is there but no regular file (a folder, a link, a pipe) is never written over.
+// On failure `error` is "PATH: why" and nothing is left behind.
+bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
+                     std::string& error);
+
+}  // namespace lvltool
