@@ -67,7 +67,11 @@ void Application::Init() {
   // Without it the font stays empty. Not from a pipe or a device: the start would block.
   std::error_code error;
   const std::filesystem::file_status font = std::filesystem::status("FiraSans-Regular.otf", error);
-  if (std::filesystem::exists(font) && !std::filesystem::is_regular_file(font))
+  if (!std::filesystem::exists(font))
+    sf::err() << "Failed to load font \"FiraSans-Regular.otf\" (no such file in "
+              << std::filesystem::current_path(error).string()
+              << "; the game runs in its content/ folder)" << std::endl;
+  else if (!std::filesystem::is_regular_file(font))
     sf::err() << "Failed to load font \"FiraSans-Regular.otf\" (not a plain file)" << std::endl;
   else
     Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");

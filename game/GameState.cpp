@@ -5,6 +5,8 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
+#include <filesystem>
+#include <stdexcept>
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
@@ -57,9 +59,21 @@ void GameState::OnEnter(sf::RenderTarget* target) {
   target->setView(view);
 
   if (ResourceManager* resources = services.resources) {
-    tickSound = resources->GetSoundBuffer("tick.wav");
-    failSound = resources->GetSoundBuffer("tick-fail.wav");
-    successSound = resources->GetSoundBuffer("tick-success.wav");
+    // Started outside its folder, the game finds none of its files: say where it looked.
+    const auto sound = [resources](const char* name) {
+      try {
+        return resources->GetSoundBuffer(name);
+      } catch (const std::runtime_error& e) {
+        std::error_code error;
+        if (std::filesystem::exists(name, error)) throw;
+        throw std::runtime_error(std::string(e.what()) + " (no such file in " +
+                                 std::filesystem::current_path(error).string() +
+                                 "; the game runs in its content/ folder)");
+      }
+    };
+    tickSound = sound("tick.wav");
+    failSound = sound("tick-fail.wav");
+    successSound = sound("tick-success.wav");
   }
   if (ScriptManager* scripts = services.scripts) {
     asIScriptEngine* engine = scripts->GetEngine();
@@ -148,6 +162,7 @@ void GameState::Beat(Timestamp now) {
 }
 
 void GameState::Tick(const Timespan& step) {
+  inFrame = true;
   const Timestamp now = clock->Now();
   if (now >= nextBeat) Beat(now);
   level.robot.Update(step);
@@ -183,6 +198,7 @@ void GameState::Tick(const Timespan& step) {
 }
 
 void GameState::Update(const Timespan& elapsed) {
+  inFrame = true;
   scriptFolder.Update(clock->Now());
   if (ending) endTimer -= Seconds(elapsed);
   beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
@@ -194,6 +210,9 @@ void GameState::Update(const Timespan& elapsed) {
       level.Entities()[i]->Update(elapsed);
   }
   RunPendingLoad();
+  // The frame is over: a load left for it runs from the next step on.
+  waitsForFrame = false;
+  inFrame = false;
 }
 
 void GameState::LoadLevel(const std::string& path) {
@@ -203,25 +222,19 @@ void GameState::LoadLevel(const std::string& path) {
   }
   // The latest request wins over one left waiting.
   pendingLevel.reset();
-  std::optional<std::string> next = path;
-  // A load that scripts ask for during a load follows it, in a loop rather than deeper.
-  // Levels that keep asking (one that loads itself from its own scripts) get the rest on
-  // later steps and frames, so the game goes on between them.
-  for (int loads = 0; next && loads < kChainedLoads; ++loads) {
-    const std::string current = std::move(*next);
-    next.reset();
-    {
-      Busy loading(*this);
-      if (LevelLoader(services).Load(level, current)) levelPath = current;
-      level.robot.tracks = &tracks;
-    }
-    next.swap(pendingLevel);
+  {
+    Busy loading(*this);
+    if (LevelLoader(services).Load(level, path)) levelPath = path;
+    level.robot.tracks = &tracks;
   }
-  if (next) pendingLevel = std::move(next);
+  // A load that scripts asked for during this one (a level that loads itself from its
+  // own scripts, or from an entity's destructor) waits for the next frame: the window's
+  // events are read in between, so no chain of loads can keep the game from answering.
+  if (pendingLevel && inFrame) waitsForFrame = true;
 }
 
 void GameState::RunPendingLoad() {
-  if (busy > 0 || !pendingLevel) return;
+  if (busy > 0 || !pendingLevel || waitsForFrame) return;
   std::string path = std::move(*pendingLevel);
   pendingLevel.reset();
   LoadLevel(path);

@@ -113,8 +113,9 @@ class GameState : public IState {
   const sf::Font* font = nullptr;
   int busy = 0;
   std::optional<std::string> pendingLevel;
-  // Loads one LoadLevel runs back to back before it leaves the rest for later.
-  static constexpr int kChainedLoads = 8;
+  // A load asked for during a load, left for the next frame.
+  bool waitsForFrame = false;
+  bool inFrame = false;  // between a frame's first step and the end of its update
 };
 
 // The end sequence's view change with T seconds left: a zoom by 5 / (2T) and a turn by

@@ -398,14 +398,19 @@ bool ParseSource(const std::string& text, const std::string& name, const std::st
   return false;
 }
 
-bool ReadSource(const std::string& path, LevelContent& level, std::string& error) {
+bool ReadSource(const std::string& path, LevelContent& level, std::string& error,
+                std::vector<std::string>* embedded) {
   std::string text;
   if (!ReadPlainFile(path, kLargestSource, text)) {
     error = path + ": cannot read the source";
     return false;
   }
   const fs::path folder = fs::path(path).parent_path();
-  return ParseSource(text, path, folder.empty() ? "." : folder.string(), level, error);
+  SourceError fault;
+  if (ParseSource(text, folder.empty() ? "." : folder.string(), level, fault, embedded))
+    return true;
+  error = path + ":" + std::to_string(fault.line) + ": " + fault.message;
+  return false;
 }
 
 }  // namespace lvltool

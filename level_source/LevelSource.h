@@ -34,6 +34,8 @@ constexpr std::uintmax_t kLargestSource = 64u << 20;
 
 // The same for a source file; its paths start in the file's own folder. Only a plain file
 // is read: a pipe would never end.
-bool ReadSource(const std::string& path, LevelContent& level, std::string& error);
+// `embedded`, when given, receives the paths the source embeds from, as ParseSource gives them.
+bool ReadSource(const std::string& path, LevelContent& level, std::string& error,
+                std::vector<std::string>* embedded = nullptr);
 
 }  // namespace lvltool

@@ -38,7 +38,6 @@ ChangeSourceImpl::ChangeSourceImpl(const std::string& root)
     fd = -1;
     return;
   }
-  realRoot = RealPath(root);
   AddTree("", nullptr, nullptr);
 }
 
@@ -116,7 +115,7 @@ void ChangeSourceImpl::AddTree(const std::string& dir, FileWatcher::Queues* foun
     struct stat info;
     if (stat(FullPath(path).c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      if (!LinksAbove(FullPath(path), realRoot)) subdirectories.push_back(path);
+      if (!LinksAbove(FullPath(path), root)) subdirectories.push_back(path);
     } else if (found && S_ISREG(info.st_mode)) {
       Written(*found, path);
     }

@@ -41,6 +41,5 @@ class ChangeSourceImpl : public FileWatcher::ChangeSource {
 
   int fd = -1;
   std::unordered_map<int, std::string> watches;  // descriptor -> directory relative to root
-  std::string realRoot;                          // links to it or above it are not followed
   std::unique_ptr<char[]> buffer;
 };

@@ -1,8 +1,9 @@
 #include "watch/FileList.h"
 
 #include <dirent.h>
-#include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <utility>
@@ -39,24 +40,38 @@ void ListBelow(const std::string& dir, std::vector<std::string>& out, const std:
 
 void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern) {
   std::set<DirId> seen;
-  ListBelow(dir, out, pattern, seen, RealPath(dir));
-}
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return "";
-  std::string real = resolved;
-  free(resolved);
-  return real;
+  ListBelow(dir, out, pattern, seen, dir);
 }
 
 bool LinksAbove(const std::string& path, const std::string& top) {
   struct stat info;
-  if (top.empty() || lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
-  const std::string target = RealPath(path);
-  if (target.empty()) return false;
-  if (target == "/" || target == top) return true;
-  return top.compare(0, target.size() + 1, target + "/") == 0;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+  // Compared by device and inode, walking up from `top` by descriptors: no path is
+  // formed, so a folder too deep for a path the system resolves is checked the same.
+  // Whatever cannot be checked counts as above: following it could walk everything.
+  struct stat target;
+  if (stat(path.c_str(), &target) != 0) return true;
+  int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return true;
+  bool above = true;
+  for (;;) {
+    struct stat here;
+    if (fstat(dir, &here) != 0) break;
+    if (here.st_dev == target.st_dev && here.st_ino == target.st_ino) break;
+    const int parent = openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) break;
+    struct stat up;
+    const bool topmost =
+        fstat(parent, &up) != 0 || (up.st_dev == here.st_dev && up.st_ino == here.st_ino);
+    close(dir);
+    dir = parent;
+    if (topmost) {
+      above = false;  // the root reached without meeting the link's target
+      break;
+    }
+  }
+  close(dir);
+  return above;
 }
 
 bool MatchWildcard(const std::string& pattern, const std::string& name) {

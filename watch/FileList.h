@@ -10,12 +10,11 @@
 // through a link is listed once, and a link to `dir` or above it not at all.
 void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern);
 
-// True when `path` is a symbolic link to a directory that holds `top` (a real path, see
-// RealPath) or is `top` itself, as a link to "/" does: walking it would walk `top` again
-// and everything around it, so walks below `top` leave such links alone.
+// True when `path` is a symbolic link to a directory that holds the directory `top` (as
+// given, relative or not) or is `top` itself, as a link to "/" does: walking it would
+// walk `top` again and everything around it, so walks below `top` leave such links
+// alone. A link whose target cannot be resolved or checked counts as such a link.
 bool LinksAbove(const std::string& path, const std::string& top);
-// The path with every link resolved, or "" when it cannot be resolved.
-std::string RealPath(const std::string& path);
 
 // Whole-name, case-sensitive match: `*` stands for any run of characters,
 // `?` for exactly one.

@@ -11,7 +11,10 @@ def main(binary, content):
         status = game.wait_exit()
         assert status > 0, f"exit status {status}"
         errors = game.error_lines()
-        assert errors == ["kestrunel: Failed to load tick.wav"], errors
+        # One line, naming the folder it looked in and where the game runs.
+        assert len(errors) == 1, errors
+        assert errors[0].startswith("kestrunel: Failed to load tick.wav (no such file in "), errors
+        assert errors[0].endswith("; the game runs in its content/ folder)"), errors
     finally:
         game.cleanup()
     print("1 passed, 0 failed")

@@ -25,7 +25,9 @@ TEST_F(GameStateTest, WithoutTickWavEntryFails) {
     Enter();
     FAIL() << "entered";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Failed to load tick.wav");
+    EXPECT_EQ(std::string(error.what()), "Failed to load tick.wav (no such file in " +
+                                             std::filesystem::current_path().string() +
+                                             "; the game runs in its content/ folder)");
   }
 }
 

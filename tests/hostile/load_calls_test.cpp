@@ -149,6 +149,9 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
       EXPECT_FALSE(state->Ending());
       break;
   }
+  // A load asked for during a load runs from the next frame on, after the window's events.
+  state->Update(kStep);
+  state->Tick(kStep);
   EXPECT_EQ(state->CurrentLevel().width, c.width);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
 
@@ -165,5 +168,29 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, LoadCallTest, ::testing::ValuesIn(kLoadCalls),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A level that loads itself from its own script reloads once a frame, not in a chain
+// that keeps the loop from reading the window's events.
+TEST_F(GameStateTest, ALevelThatLoadsItselfLoadsOnceAFrame) {
+  LevelWriter w = Board();
+  w.Goal(0, 0);
+  w.levelScript = "Again.as";
+  w.File("Again.as",
+         "void OnLoad() { println('load'); LoadLevel('Tutorial1.lvl'); }\n"
+         "void OnReload() { println('load'); LoadLevel('Tutorial1.lvl'); }\n");
+  WriteLevel("Tutorial1.lvl", w);
+  Enter();
+  EXPECT_EQ(game.Out().find("load\nload"), std::string::npos) << "two loads on entry";
+  for (int frame = 1; frame <= 4; ++frame) {
+    game.capture.Clear();
+    for (int step = 0; step < 8; ++step) state->Tick(kStep);
+    state->Update(kStep);
+    EXPECT_EQ(game.Out(), "load\n") << "frame " << frame;
+  }
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -519,3 +520,39 @@ TEST(LevelToolText, DumpNotesBitsTheSourceCannotSay) {
 }
 
 }  // namespace
+
+// The tool never replaces what a level is built from, whatever name the output is given,
+// and reads only plain files within the format's size.
+TEST_F(LevelToolTest, RefusesToDestroyItsInputsAndReadsOnlyPlainFiles) {
+  const std::string source =
+      "tile 64\nrobot heading east\nboard\n#####\n#R.G#\n#####\nend\n"
+      "embed sign.as from sign.as\n";
+  WriteAll(dir + "/lev.txt", source);
+  WriteAll(dir + "/sign.as", "class Sign {}\n");
+  const struct {
+    std::string output;
+    std::string said;
+  } cases[] = {
+      {dir + "/lev.txt", "is the source; not written"},
+      {dir + "/./lev.txt", "is the source; not written"},
+      {dir + "/sign.as", "is a file the source embeds; not written"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Tool("build " + dir + "/lev.txt -o " + c.output, nullptr, &err), 1) << c.output;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
+  EXPECT_EQ(ReadAll(dir + "/lev.txt"), source);
+  EXPECT_EQ(ReadAll(dir + "/sign.as"), "class Sign {}\n");
+
+  // A pipe is neither written over nor read (either would wait for ever).
+  const std::string fifo = dir + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(Tool("build " + dir + "/lev.txt -o " + fifo, nullptr, &err), 1);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Tool("dump " + fifo, nullptr, &err), 1);
+  EXPECT_EQ(err, fifo + ": cannot read\n");
+  EXPECT_EQ(Tool("dump /dev/zero", nullptr, &err), 1);
+  EXPECT_EQ(err, "/dev/zero: cannot read\n");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <algorithm>
@@ -151,3 +152,12 @@ TEST_F(SoundToolTest, ReportsTheFailingPathAndExitsNonZero) {
 }
 
 }  // namespace
+
+TEST_F(SoundToolTest, WritesOnlyOverRegularFiles) {
+  const std::string fifo = dir + "/tick.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(RunInto(dir, nullptr, &err), 1);
+  EXPECT_EQ(err, "soundtool: " + fifo + " is not a regular file; not written\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}

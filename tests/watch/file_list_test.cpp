@@ -95,3 +95,43 @@ TEST_F(ListFilesTest, LinksAboveTheListedDirectoryAreNotFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deeper than a path the system resolves (PATH_MAX), a link to "/" is still seen for what
+// it is: the check walks up by descriptors instead of resolving names, and fails closed.
+TEST(ListFilesDeep, ALinkToTheRootBelowAFolderTooDeepToNameIsNotFollowed) {
+  TempDir dir;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  const std::string part(200, 'd');
+  constexpr int kDepth = 25;  // over 5000 characters below the temporary folder
+  for (int depth = 0; depth < kDepth; ++depth) {
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+  }
+  ASSERT_EQ(mkdir("Game", 0700), 0);
+  const int fd = open("Game/x.as", O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(symlink("/", "Game/top"), 0);
+  ASSERT_EQ(symlink("/no/such/place", "Game/nowhere"), 0);
+
+  std::vector<std::string> out;
+  ListFiles("Game", out, "*.as");
+  EXPECT_THAT(out, ElementsAre("Game/x.as"));
+
+  // Taken apart from the inside: its full names are too long to remove it by them.
+  unlink("Game/top");
+  unlink("Game/nowhere");
+  unlink("Game/x.as");
+  rmdir("Game");
+  for (int depth = 0; depth < kDepth; ++depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    rmdir(part.c_str());
+  }
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+}  // namespace

@@ -1,11 +1,15 @@
 #include "tools/lvltool/LevelTool.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "base/PlainFile.h"
+#include "level_format/LevelFormat.h"
 #include "level_source/LevelFile.h"
 #include "level_source/LevelPack.h"
 #include "level_source/LevelSource.h"
@@ -65,13 +69,18 @@ else from disk. Only the native kind Goal exists.
 
 namespace {
 
+// Only a plain file no larger than any level: a pipe would never end, and a device of
+// zeros would fill the memory.
 bool ReadFile(const std::string& path, std::string& bytes) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes);
+}
+
+// Whether the two names are one file (compared by device and inode, whatever the names).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -91,7 +100,21 @@ bool IsPlainFileName(const std::string& name) {
 int Build(const std::string& source, const std::string& output, std::ostream& err) {
   LevelContent level;
   std::string error;
-  if (!ReadSource(source, level, error) || !WriteFileSafely(output, Encode(level), true, error)) {
+  std::vector<std::string> inputs;
+  if (!ReadSource(source, level, error, &inputs)) {
+    err << error << "\n";
+    return 1;
+  }
+  // The output must not replace what the level was built from.
+  inputs.push_back(source);
+  for (const std::string& input : inputs) {
+    if (SameFile(output, input)) {
+      err << output << ": is " << (input == source ? "the source" : "a file the source embeds")
+          << "; not written\n";
+      return 1;
+    }
+  }
+  if (!WriteFileSafely(output, Encode(level), true, error)) {
     err << error << "\n";
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -165,6 +166,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   for (const Sound& sound : GameSounds()) {
     const std::string path = dir + "/" + sound.fileName;
     const std::vector<std::uint8_t> bytes = EncodeWav(sound.samples, kSampleRate);
+    // Only a regular file is written over: opening a pipe would wait for a reader for
+    // ever, and a device or a folder is no sound.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+      err << "soundtool: " << path << " is not a regular file; not written" << std::endl;
+      return 1;
+    }
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
