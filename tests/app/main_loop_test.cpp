@@ -3,6 +3,9 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,34 @@ TEST(MainLoopHooks, StateFirstThenHook) {
   h.ClearOutput();
   loop.Frame(Timestamp() + ms(1));
   EXPECT_EQ(h.Out(), "state text 49\nhook text 49\n");
+}
+
+// Saving a file that a script includes rebuilds the script.
+TEST(MainLoopIncludes, ASavedIncludeRebuildsItsIncluders) {
+  char pattern[] = "/tmp/kestrunel-loop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/Shared.as") << "int Answer() { return 1; }\n";
+  std::ofstream(dir + "/Main.as") << "#include \"Shared.as\"\n"
+                                     "void OnReload() { println('main ' + Answer()); }\n";
+  ScriptHarness h;
+  h.Init();
+  ASSERT_TRUE(h.scripts.LoadFromFile(dir + "/Main.as")) << h.Err();
+  sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop includes test");
+  StateManager states(nullptr);
+  states.target = &window;
+  FileWatcher watcher;
+  auto source = std::make_unique<FakeChangeSource>();
+  source->batches.push_back({dir + "/Shared.as"});
+  watcher.AddSource(std::move(source));
+  MainLoop loop(window, states, h.scripts, watcher);
+  loop.pollEvent = [](sf::Event&) { return false; };
+  std::ofstream(dir + "/Shared.as") << "int Answer() { return 2; }\n";
+  loop.Begin(Timestamp());
+  h.ClearOutput();
+  loop.Frame(Timestamp() + ms(1));
+  EXPECT_EQ(h.Out(), dir + "/Shared.as was modified!\nmain 2\n") << h.Err();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
