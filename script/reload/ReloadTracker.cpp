@@ -16,6 +16,7 @@ ReloadTracker::~ReloadTracker() { Clear(); }
 void ReloadTracker::Clear() {
   for (const TrackedObject& tracked : trackedObjects) tracked.weakFlag->Release();
   trackedObjects.clear();
+  entries.clear();
   for (const Orphan& orphan : orphans) orphan.entry.weakFlag->Release();
   orphans.clear();
 }
@@ -27,13 +28,12 @@ void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory f
 void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
                                 bool movesHooks, bool holderKeepsIt) {
   if (!object) return;
-  for (auto entry = trackedObjects.begin(); entry != trackedObjects.end(); ++entry) {
-    if (entry->object != object) continue;
-    if (!entry->weakFlag->Get()) return;  // the first registration wins
+  const auto known = entries.find(object);
+  if (known != entries.end()) {
+    if (!known->second->weakFlag->Get()) return;  // the first registration wins
     // A dead object's entry whose address a new object now has: it is not this one.
-    entry->weakFlag->Release();
-    trackedObjects.erase(entry);
-    break;
+    known->second->weakFlag->Release();
+    Erase(known->second);
   }
   if (RunsItsDestructor(object)) return;
   // Once its reference count has reached zero an object has no flag or a set one.
@@ -42,22 +42,25 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   flag->AddRef();
   trackedObjects.push_back(
       TrackedObject{flag, object, std::move(onReplaced), movesHooks, false, holderKeepsIt});
+  entries.emplace(object, std::prev(trackedObjects.end()));
+}
+
+std::list<ReloadTracker::TrackedObject>::iterator ReloadTracker::Erase(
+    std::list<TrackedObject>::iterator entry) {
+  const auto indexed = entries.find(entry->object);
+  if (indexed != entries.end() && indexed->second == entry) entries.erase(indexed);
+  return trackedObjects.erase(entry);
 }
 
 void ReloadTracker::UntrackObject(asIScriptObject* object) {
   // The object may be gone already: only its address is compared.
-  const auto entry =
-      std::find_if(trackedObjects.begin(), trackedObjects.end(),
-                   [object](const TrackedObject& tracked) { return tracked.object == object; });
-  if (entry == trackedObjects.end()) return;
-  entry->weakFlag->Release();
-  trackedObjects.erase(entry);
+  const auto entry = entries.find(object);
+  if (entry == entries.end()) return;
+  entry->second->weakFlag->Release();
+  Erase(entry->second);
 }
 
-bool ReloadTracker::IsTracked(asIScriptObject* object) const {
-  return std::any_of(trackedObjects.begin(), trackedObjects.end(),
-                     [object](const TrackedObject& t) { return t.object == object; });
-}
+bool ReloadTracker::IsTracked(asIScriptObject* object) const { return entries.count(object) != 0; }
 
 void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
                               std::list<TrackedObject>& pending, const std::string& file) {
@@ -80,11 +83,13 @@ void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
     const auto next = std::next(entry);
     if (entry->weakFlag->Get()) {
       entry->weakFlag->Release();
-      trackedObjects.erase(entry);
+      Erase(entry);
     } else if (entry->object->GetObjectType()->GetModule() == old) {
       // Kept alive by the pending list until its copy has taken over.
       entry->object->AddRef();
       snapshot.AddExtraObject(entry->object);
+      const auto indexed = entries.find(entry->object);
+      if (indexed != entries.end() && indexed->second == entry) entries.erase(indexed);
       pending.splice(pending.end(), trackedObjects, entry);
     }
     entry = next;
@@ -150,7 +155,13 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
 void ReloadTracker::PutBackTracked(std::list<TrackedObject>& pending) {
   std::vector<asIScriptObject*> held;
   for (const TrackedObject& entry : pending) held.push_back(entry.object);
-  trackedObjects.splice(trackedObjects.end(), pending);
+  if (!pending.empty()) {
+    const auto first = pending.begin();
+    trackedObjects.splice(trackedObjects.end(), pending);
+    // An entry of the same address made meanwhile came first, and stays the one found.
+    for (auto entry = first; entry != trackedObjects.end(); ++entry)
+      entries.emplace(entry->object, entry);
+  }
   for (asIScriptObject* object : held) object->Release();
 }
 
@@ -170,7 +181,7 @@ void ReloadTracker::ForgetObjectsOf(asIScriptModule* module, const std::string& 
         entry->weakFlag->Get() || entry->object->GetObjectType()->GetModule() == module;
     if (drop) {
       entry->weakFlag->Release();
-      entry = trackedObjects.erase(entry);
+      entry = Erase(entry);
     } else {
       ++entry;
     }

@@ -79,7 +79,13 @@ class ReloadTracker {
   void Clear();
 
  private:
+  // Erases the entry from the list and, when it is the one indexed, from the index.
+  std::list<TrackedObject>::iterator Erase(std::list<TrackedObject>::iterator entry);
+
   std::list<TrackedObject> trackedObjects;
+  // Each tracked object's entry, so that following, unfollowing and asking cost the same
+  // however many objects are followed.
+  std::unordered_map<AngelScript::asIScriptObject*, std::list<TrackedObject>::iterator> entries;
   // Objects whose class a reload of their file took away while a holder other than the
   // hooks kept them (a level's entity): each following reload of that file tries again.
   struct Orphan {
