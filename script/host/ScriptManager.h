@@ -54,9 +54,6 @@ class ScriptManager {
 
   // Time budget of script calls (script/calls/TimeBudget.h).
   void SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget.SetBudget(budget); }
-  static int Execute(AngelScript::asIScriptContext* context) {
-    return TimeBudget::Execute(context);
-  }
 
   // Extensions, registered in the order added when the engine starts.
   void AddExtension(const std::string& name, Registration registration);

@@ -45,10 +45,14 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   entries.emplace(object, std::prev(trackedObjects.end()));
 }
 
-std::list<ReloadTracker::TrackedObject>::iterator ReloadTracker::Erase(
-    std::list<TrackedObject>::iterator entry) {
+void ReloadTracker::Unindex(std::list<TrackedObject>::iterator entry) {
   const auto indexed = entries.find(entry->object);
   if (indexed != entries.end() && indexed->second == entry) entries.erase(indexed);
+}
+
+std::list<ReloadTracker::TrackedObject>::iterator ReloadTracker::Erase(
+    std::list<TrackedObject>::iterator entry) {
+  Unindex(entry);
   return trackedObjects.erase(entry);
 }
 
@@ -88,8 +92,7 @@ void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
       // Kept alive by the pending list until its copy has taken over.
       entry->object->AddRef();
       snapshot.AddExtraObject(entry->object);
-      const auto indexed = entries.find(entry->object);
-      if (indexed != entries.end() && indexed->second == entry) entries.erase(indexed);
+      Unindex(entry);
       pending.splice(pending.end(), trackedObjects, entry);
     }
     entry = next;

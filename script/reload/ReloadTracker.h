@@ -79,6 +79,8 @@ class ReloadTracker {
   void Clear();
 
  private:
+  // Takes the entry out of the index when it is the one indexed.
+  void Unindex(std::list<TrackedObject>::iterator entry);
   // Erases the entry from the list and, when it is the one indexed, from the index.
   std::list<TrackedObject>::iterator Erase(std::list<TrackedObject>::iterator entry);
 
