@@ -7,6 +7,8 @@
 
 // CallHook against a bare call loop; a reload against a plain build (no window).
 std::vector<bench::Row> ScriptRows();
+// Reloads and quitting as the live state grows, in several shapes (no window).
+std::vector<bench::Row> StateRows();
 // A saved script to the first frame that runs it, through the real watcher and loop.
 std::vector<bench::Row> LatencyRows();
 // The game state's frame against a bare loop of the same draw calls.

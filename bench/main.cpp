@@ -1,5 +1,5 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR] [script|latency|frame|memory]...
+// was missed. Usage: kestrunel_bench [--content DIR] [script|state|latency|frame|memory]...
 // The window sections need a display; the game's sounds come from DIR (the source
 // tree's content/ by default).
 
@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
       {"script", ScriptRows},
+      {"state", StateRows},
       {"latency", LatencyRows},
       {"frame", FrameRows},
       {"memory", MemoryRows}};
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
-      std::fprintf(stderr, "kestrunel_bench: no section %s (script, latency, frame, memory)\n",
+      std::fprintf(stderr,
+                   "kestrunel_bench: no section %s (script, state, latency, frame, memory)\n",
                    name.c_str());
       return 2;
     }

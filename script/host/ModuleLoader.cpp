@@ -17,7 +17,6 @@
 #include "script/calls/TimeBudget.h"
 #include "script/guards/ScriptText.h"
 #include "script/hooks/HookTable.h"
-#include "script/reload/BytecodeStore.h"
 #include "script/reload/ReloadTracker.h"
 #include "script/reload/StateSnapshot.h"
 
@@ -197,8 +196,8 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     const bool added = builder.AddSectionFromMemory(name.c_str(), length ? text : "",
                                                     static_cast<unsigned>(length)) >= 0;
     if (added && !TextsFitTheEngine(engine, site.sections)) return fail();
-    // The scratch build runs no global initialisers: they run once, when the module
-    // that keeps them loads its bytecode, so they make entities and bind hooks once.
+    // The scratch build runs no global initialisers yet: they run once the build is
+    // known to have succeeded, so they make entities and bind hooks once.
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     const bool built = added && builder.BuildModule() >= 0;
     engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
@@ -207,24 +206,14 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     includedFiles.insert(site.files.begin(), site.files.end());
   }
 
-  // Move the bytecode into a fresh module. It loads (and its globals are initialised)
-  // under a name of its own, so that a failure there still leaves the running module
-  // and its state; only then does it take the script's name.
+  // The build is initialised (its globals made) under a name of its own, so that a
+  // failure there still leaves the running module and its state; only then does it take
+  // the script's name. Renaming keeps the build itself: a copy through bytecode would
+  // cost a second load and loses some 64-bit constants.
   const std::string loading = lower + kLoadingSuffix;
-  asIScriptModule* fresh = nullptr;
-  bool loaded = false;
-  if (LosesConstantsInBytecode(scratch, highestFunctionId)) {
-    // The move would turn some of its constants into 0: the scratch build itself is kept.
-    scratch->SetName(loading.c_str());
-    fresh = scratch;
-    loaded = fresh->ResetGlobalVars(nullptr) >= 0;
-  } else {
-    BytecodeStore bytecode;
-    scratch->SaveByteCode(&bytecode, false);
-    engine->DiscardModule(kScratchModule);
-    fresh = engine->GetModule(loading.c_str(), asGM_ALWAYS_CREATE);
-    loaded = fresh->LoadByteCode(&bytecode) >= 0;
-  }
+  scratch->SetName(loading.c_str());
+  asIScriptModule* fresh = scratch;
+  const bool loaded = fresh->ResetGlobalVars(nullptr) >= 0;
   if (!loaded) {
     tracker.PutBackTracked(pending);
     ForgetObjectsOf(fresh, "");

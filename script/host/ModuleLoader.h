@@ -2,9 +2,8 @@
 // Loading, reloading and unloading script modules, with the state of a reloaded module
 // carried into its new build.
 //
-// Every text is built in the scratch module first; only a build that succeeded is
-// moved, as bytecode, into a fresh module under the script's name, so a text with
-// errors never disturbs the module that runs.
+// Every text is built in the scratch module first; only a build that succeeded takes
+// the script's name, so a text with errors never disturbs the module that runs.
 
 #include <angelscript.h>
 #include <scriptbuilder.h>
@@ -66,6 +65,4 @@ class ModuleLoader {
   std::unordered_map<std::string, std::set<std::string>> includes;
   PreBuildCallback preBuildCallback;
   AngelScript::CScriptBuilder builder;
-  // The highest function id seen by the constant scan of a load (BytecodeStore.h).
-  int highestFunctionId = 0;
 };

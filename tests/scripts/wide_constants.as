@@ -1,5 +1,5 @@
 // 64-bit constants whose bits are 0x8000000000000000 keep their value when the script
-// is loaded (moving its bytecode would turn them into 0).
+// is loaded (a copy through bytecode would turn them into 0).
 int64 smallest = -9223372036854775807 - 1;
 const double negativeZero = -0.0;
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "script/reload/BytecodeStore.h"
 #include "script/reload/reload_fixture.h"
 
 using namespace AngelScript;
@@ -169,49 +168,8 @@ TEST_F(ModulesTest, EmptyTextFailsCleanly) {
   EXPECT_EQ(Get<int>("n"), 5);
 }
 
-TEST_F(ModulesTest, BytecodeStoreNeverReadsPastWhatWasWritten) {
-  BytecodeStore store;
-  char byte = 'x';
-  EXPECT_LT(store.Read(&byte, 1), 0);
-  EXPECT_EQ(store.Write("ab", 2), 2);
-  char two[2] = {};
-  EXPECT_LT(store.Read(two, 3), 0);
-  EXPECT_EQ(two[0], '\0') << "a failed read copies nothing";
-  EXPECT_EQ(store.Read(two, 2), 2);
-  EXPECT_EQ(std::string(two, 2), "ab");
-  EXPECT_LT(store.Read(&byte, 1), 0);
-
-  BytecodeStore empty;
-  asIScriptModule* module = h.Engine()->GetModule("from-empty", asGM_ALWAYS_CREATE);
-  EXPECT_LT(module->LoadByteCode(&empty), 0);
-  module->Discard();
-}
-
-// Where the constant the bytecode would lose sits: in a function, a method, a lambda, a
-// global's initialiser; an ordinary script is moved as bytecode.
-TEST_F(ModulesTest, FindsTheConstantsABytecodeMoveWouldLose) {
-  const struct {
-    const char* text;
-    bool loses;
-  } cases[] = {
-      {"int64 f() { return 5000000000 - 1; } double g() { return 0.0; }", false},
-      {"int64 f() { return -9223372036854775807 - 1; }", true},
-      {"class A { double d() { return -0.0; } }", true},
-      {"funcdef uint64 F(); F@ f = function() { return 9223372036854775808; };", true},
-      {"int64 smallest = -9223372036854775807 - 1;", true},
-  };
-  for (const auto& c : cases) {
-    asIScriptModule* module = h.Engine()->GetModule("lossy", asGM_ALWAYS_CREATE);
-    ASSERT_GE(module->AddScriptSection("lossy", c.text), 0);
-    ASSERT_GE(module->Build(), 0) << c.text << h.Err();
-    int highest = 0;
-    EXPECT_EQ(LosesConstantsInBytecode(module, highest), c.loses) << c.text;
-    module->Discard();
-  }
-}
-
 // A big script that shrinks frees thousands of function ids at once; a script built after
-// it takes the highest of them, past the gap, and its constant is still found.
+// it takes the highest of them, past the gap, and its wide constant keeps its value.
 TEST_F(ModulesTest, KeepsAWideConstantInIdsFreedByAShrunkScript) {
   std::string big;
   for (int n = 0; n < 6000; ++n) big += "int f" + std::to_string(n) + "() { return 1; }\n";

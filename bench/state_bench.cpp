@@ -1,0 +1,213 @@
+// What a reload costs as the live state grows: script objects held as a list, a tree
+// and a graph with cycles, and objects held only by their hook bindings, each at three
+// sizes. Every reload is set beside the first load that built the same state and beside
+// a plain build of the same text, so the growth from size to size is that of the state
+// alone. Quitting is set beside the first load; a small module's reload beside the same
+// reload while another module holds a large state.
+
+#include <angelscript.h>
+#include <scriptbuilder.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/Bench.h"
+#include "bench/Sections.h"
+#include "bench/Support.h"
+
+using namespace AngelScript;
+
+namespace {
+
+struct Shape {
+  const char* name;
+  const char* script;  // builds `kCount` objects in OnLoad
+  std::vector<int> sizes;
+};
+
+// Each keeps a checksum that the reload must carry over, so a reload that lost the
+// state would be caught rather than timed.
+const Shape kShapes[] = {
+    {"list",
+     "class Node { Node@ next; int value; }\n"
+     "Node@ head;\n"
+     "void OnLoad() {\n"
+     "  for (int i = 0; i < kCount; i++) { Node n; n.value = i; @n.next = head; @head = n; }\n"
+     "}\n"
+     "int Check() { int s = 0; for (Node@ n = head; n !is null; @n = n.next) s++; return s; }\n",
+     {1000, 10000, 100000}},
+    {"tree",
+     "class Tree { Tree@ left; Tree@ right; int value; }\n"
+     "Tree@ root;\n"
+     "Tree@ Build(int low, int high) {\n"
+     "  if (low >= high) return null;\n"
+     "  int middle = (low + high) / 2;\n"
+     "  Tree t; t.value = middle;\n"
+     "  @t.left = Build(low, middle); @t.right = Build(middle + 1, high);\n"
+     "  return t;\n"
+     "}\n"
+     "void OnLoad() { @root = Build(0, kCount); }\n"
+     "int Count(Tree@ t) { return t is null ? 0 : 1 + Count(t.left) + Count(t.right); }\n"
+     "int Check() { return Count(root); }\n",
+     {1000, 10000, 100000}},
+    {"graph with cycles",
+     "class Vertex { array<Vertex@> out; int value; }\n"
+     "Vertex@ entry;\n"
+     "void OnLoad() {\n"
+     "  array<Vertex@> all(kCount);\n"
+     "  for (int i = 0; i < kCount; i++) { @all[i] = Vertex(); all[i].value = i; }\n"
+     "  for (int i = 0; i < kCount; i++) {\n"
+     "    all[i].out.insertLast(all[(i + 1) % kCount]);\n"
+     "    all[i].out.insertLast(all[(i * 7919) % kCount]);\n"
+     "  }\n"
+     "  @entry = all[0];\n"
+     "}\n"
+     "int Check() {\n"
+     "  int s = 0;\n"
+     "  for (Vertex@ v = entry.out[0]; v !is entry; @v = v.out[0]) s++;\n"
+     "  return s + 1;\n"
+     "}\n",
+     {1000, 10000, 100000}},
+    {"hook-bound",
+     "class Bound {\n"
+     "  int value;\n"
+     "  void Bind() { Hooks::Add(\"Text.Entered\", \"OnText\"); }\n"
+     "  void OnText(uint c) { value += int(c); }\n"
+     "}\n"
+     "int bound = 0;\n"
+     "void OnLoad() { for (int i = 0; i < kCount; i++) { Bound b; b.Bind(); bound++; } }\n"
+     "int Check() { return bound; }\n",
+     {100, 1000, 10000}},
+};
+
+std::string ScriptOf(const Shape& shape, int count) {
+  return "const int kCount = " + std::to_string(count) + ";\n" + shape.script;
+}
+
+std::string Power(int count) {
+  int exponent = 0;
+  for (int n = count; n >= 10; n /= 10) ++exponent;
+  return "10^" + std::to_string(exponent);
+}
+
+int Check(ScriptManager& scripts, const char* module) {
+  asIScriptModule* m = scripts.GetEngine()->GetModule(module, asGM_ONLY_IF_EXISTS);
+  asIScriptFunction* function = m ? m->GetFunctionByDecl("int Check()") : nullptr;
+  if (!function) return -1;
+  asIScriptContext* context = scripts.GetEngine()->RequestContext();
+  int result = -1;
+  if (context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED)
+    result = static_cast<int>(context->GetReturnDWord());
+  scripts.GetEngine()->ReturnContext(context);
+  return result;
+}
+
+double PlainBuild(asIScriptEngine* engine, const std::string& text) {
+  return bench::Seconds([&] {
+    CScriptBuilder builder;
+    builder.StartNewModule(engine, "plain");
+    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
+    builder.BuildModule();
+  });
+}
+
+void Load(bench::Host& host, const char* module, const std::string& text, int expected) {
+  if (!host.scripts.LoadFromMemory(module, text.data(), text.size()))
+    throw std::runtime_error(std::string(module) + " failed to build");
+  const int check = Check(host.scripts, module);
+  if (check != expected)
+    throw std::runtime_error(std::string(module) + " holds " + std::to_string(check) +
+                             " objects, not " + std::to_string(expected));
+}
+
+// The medians, in seconds, of one shape at one size.
+struct Timing {
+  double firstLoad = 0.0;
+  double reload = 0.0;
+  double build = 0.0;
+  double quit = 0.0;
+  double BeyondBuild() const { return std::max(reload - build, 1e-9); }
+};
+
+Timing Measure(const Shape& shape, int count) {
+  const std::string text = ScriptOf(shape, count);
+  const int rounds = count >= 100000 ? 3 : count >= 10000 ? 5 : 9;
+  std::vector<double> firstLoads, reloads, builds, quits;
+  for (int round = 0; round < rounds; ++round) {
+    auto host = std::make_unique<bench::Host>();
+    bench::Quiet quiet;
+    firstLoads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
+    for (int i = 0; i < 2; ++i)
+      reloads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
+    builds.push_back(PlainBuild(host->scripts.GetEngine(), text));
+    host->scripts.GetEngine()->DiscardModule("plain");
+    quits.push_back(bench::Seconds([&] { host.reset(); }));
+  }
+  return {bench::Median(firstLoads), bench::Median(reloads), bench::Median(builds),
+          bench::Median(quits)};
+}
+
+bench::Row Ratio(const std::string& name, double measured, const std::string& measuredUnit,
+                 double reference, const std::string& referenceUnit, double goal) {
+  const double ratio = measured / reference;
+  return {name,
+          bench::Human(measured) + " " + measuredUnit,
+          bench::Human(reference) + " " + referenceUnit,
+          bench::Format("%.2f", ratio),
+          bench::Format("<= %.2f", goal),
+          ratio <= goal};
+}
+
+void ShapeRows(const Shape& shape, std::vector<bench::Row>& rows) {
+  std::vector<Timing> timings;
+  for (int count : shape.sizes) {
+    std::fprintf(stderr, "bench: state: %s of %s\n", shape.name, Power(count).c_str());
+    timings.push_back(Measure(shape, count));
+    const Timing& t = timings.back();
+    rows.push_back(Ratio(std::string("Reload, ") + shape.name + " of " + Power(count), t.reload,
+                         "reload", t.firstLoad, "first load", 3.0));
+  }
+  const std::size_t last = timings.size() - 1;
+  const std::string from = Power(shape.sizes[last - 1]), to = Power(shape.sizes[last]);
+  rows.push_back(
+      Ratio(std::string("Reload growth beyond build, ") + shape.name + " " + from + " to " + to,
+            timings[last].BeyondBuild(), "at " + to, timings[last - 1].BeyondBuild(), "at " + from,
+            15.0));
+  rows.push_back(Ratio(std::string("Quit, ") + shape.name + " of " + to, timings[last].quit, "quit",
+                       timings[last].firstLoad, "first load", 1.0));
+}
+
+// A small module's reload, alone and beside a module that holds a list of 10^5.
+bench::Row BesideLargeState() {
+  const std::string small = bench::ReloadScript();
+  const std::string large = ScriptOf(kShapes[0], 100000);
+  bench::Host alone, beside;
+  {
+    bench::Quiet quiet;
+    Load(beside, "large.as", large, 100000);
+    alone.scripts.LoadFromMemory("small.as", small.data(), small.size());
+    beside.scripts.LoadFromMemory("small.as", small.data(), small.size());
+  }
+  auto reload = [&](bench::Host& host) {
+    return [&] {
+      bench::Quiet quiet;
+      for (int i = 0; i < 3; ++i)
+        host.scripts.LoadFromMemory("small.as", small.data(), small.size());
+    };
+  };
+  const bench::Result r = bench::Compare("Reload of 500 lines beside a list of 10^5",
+                                         reload(beside), reload(alone), 9, 3, "load", 1.5);
+  return bench::TimeRow(r);
+}
+
+}  // namespace
+
+std::vector<bench::Row> StateRows() {
+  std::vector<bench::Row> rows;
+  for (const Shape& shape : kShapes) ShapeRows(shape, rows);
+  rows.push_back(BesideLargeState());
+  return rows;
+}
