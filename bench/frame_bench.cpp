@@ -10,10 +10,12 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/Bench.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int kFramesPerRound = 60;
 constexpr int kRounds = 15;
+// Marks are spread over their lifetime, so a slow frame sees a few of them expire.
+constexpr std::size_t kMarksExpiringInAFrame = 16;
 
 void AddQuad(sf::VertexArray& quads, float left, float top, float right, float bottom,
              sf::Color colour) {
@@ -138,11 +142,14 @@ std::vector<bench::Row> FrameRows() {
   BareFrame bare(state, *game.app.Get<sf::Font>());
   sf::RenderWindow& window = game.Window();
 
+  // The fewest marks a frame drew: one may expire during a frame, a few may not.
+  std::size_t fewest = ParticleLayer::kCapacity;
   auto real = [&] {
     loop.Begin(Now());  // the steps of the bare round are not caught up
     for (int i = 0; i < kFramesPerRound; ++i) {
       marks.TopUp();
       loop.Frame(Now());
+      fewest = std::min(fewest, layer->Particles().size());
     }
   };
   auto reference = [&] {
@@ -152,7 +159,8 @@ std::vector<bench::Row> FrameRows() {
   reference();
   const bench::Result frame = bench::Compare("Frame, 32x32 board, 512 marks, 20 scripted", real,
                                              reference, kRounds, kFramesPerRound, "frame", 0.8);
-  if (layer->Particles().size() != ParticleLayer::kCapacity)
-    throw std::runtime_error("the track layer is not full");
+  if (fewest + kMarksExpiringInAFrame < ParticleLayer::kCapacity)
+    throw std::runtime_error("the track layer was not kept full: " + std::to_string(fewest) +
+                             " marks in a frame");
   return {bench::RateRow(frame)};
 }

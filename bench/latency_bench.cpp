@@ -1,7 +1,7 @@
 // Reload latency in the real program: another thread saves a 500-line game script
 // while the main loop runs on real time, as an editor would; the latency runs from
 // the file's close (or rename) to the end of the first frame whose "Update" hook ran
-// the new code. The reference is a plain build of the same text plus two frames.
+// the new code. The reference is a plain build of the same text plus one frame.
 
 #include <angelscript.h>
 #include <scriptbuilder.h>
@@ -91,11 +91,11 @@ bench::Row Latency(const std::string& name, bool state) {
   const double build = bench::Median(builds);
   const double frame = bench::Median(frames);
   const double latency = bench::Median(latencies);
-  const double reference = build + 2.0 * frame;
+  const double reference = build + frame;
   const double ratio = latency / reference;
   return {name,
           bench::Human(latency) + " median of " + std::to_string(kRounds),
-          bench::Human(build) + " build + 2 x " + bench::Human(frame) + " frame",
+          bench::Human(build) + " build + " + bench::Human(frame) + " frame",
           bench::Format("%.2f", ratio),
           "<= 1.00",
           ratio <= 1.0};
@@ -104,7 +104,7 @@ bench::Row Latency(const std::string& name, bool state) {
 }  // namespace
 
 // The first row is the goal's case; the second carries the reload row's state, whose
-// saving and restoring the two frames do not cover.
+// saving and restoring the frame does not cover.
 std::vector<bench::Row> LatencyRows() {
   return {Latency("Reload latency, save to frame, 500 lines", false),
           Latency("Reload latency, same with 100 globals, 50 tracked", true)};

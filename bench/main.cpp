@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
   // Sounds play on OpenAL Soft's null device: no sound card is needed.
   setenv("ALSOFT_DRIVERS", "null", 0);
 
+  // A section whose benchmark fails says why; the others still run and print.
   std::vector<bench::Row> rows;
+  bool faulted = false;
   for (const auto& section : sections) {
     bool wanted = chosen.empty();
     for (const std::string& name : chosen) wanted = wanted || name == section.first;
@@ -54,8 +56,9 @@ int main(int argc, char** argv) {
       for (bench::Row& row : section.second()) rows.push_back(row);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kestrunel_bench: %s: %s\n", section.first.c_str(), e.what());
-      return 1;
+      faulted = true;
     }
   }
-  return bench::PrintTable(rows) ? 0 : 1;
+  const bool met = bench::PrintTable(rows);
+  return met && !faulted ? 0 : 1;
 }

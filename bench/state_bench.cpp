@@ -54,20 +54,20 @@ const Shape kShapes[] = {
      "int Check() { return Count(root); }\n",
      {1000, 10000, 100000}},
     {"graph with cycles",
-     "class Vertex { array<Vertex@> out; int value; }\n"
+     "class Vertex { array<Vertex@> edges; int value; }\n"
      "Vertex@ entry;\n"
      "void OnLoad() {\n"
      "  array<Vertex@> all(kCount);\n"
      "  for (int i = 0; i < kCount; i++) { @all[i] = Vertex(); all[i].value = i; }\n"
      "  for (int i = 0; i < kCount; i++) {\n"
-     "    all[i].out.insertLast(all[(i + 1) % kCount]);\n"
-     "    all[i].out.insertLast(all[(i * 7919) % kCount]);\n"
+     "    all[i].edges.insertLast(all[(i + 1) % kCount]);\n"
+     "    all[i].edges.insertLast(all[(i * 7919) % kCount]);\n"
      "  }\n"
      "  @entry = all[0];\n"
      "}\n"
      "int Check() {\n"
      "  int s = 0;\n"
-     "  for (Vertex@ v = entry.out[0]; v !is entry; @v = v.out[0]) s++;\n"
+     "  for (Vertex@ v = entry.edges[0]; v !is entry; @v = v.edges[0]) s++;\n"
      "  return s + 1;\n"
      "}\n",
      {1000, 10000, 100000}},

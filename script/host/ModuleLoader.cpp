@@ -17,6 +17,7 @@
 #include "script/calls/TimeBudget.h"
 #include "script/guards/ScriptText.h"
 #include "script/hooks/HookTable.h"
+#include "script/reload/ChainBreaker.h"
 #include "script/reload/ReloadTracker.h"
 #include "script/reload/StateSnapshot.h"
 
@@ -51,6 +52,22 @@ void BindEveryModulesImports(asIScriptEngine* engine) {
     module->UnbindAllImportedFunctions();
     module->BindAllImportedFunctions();
   }
+}
+
+// A module's discard would run a full collection cycle, which searches every object of
+// the engine for cycles: the one collection of a load comes after it, and only frees
+// what nothing but the collector holds.
+void DiscardWithoutCollecting(asIScriptEngine* engine, asIScriptModule* module) {
+  const asPWORD automatic = engine->GetEngineProperty(asEP_AUTO_GARBAGE_COLLECT);
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  module->Discard();
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, automatic);
+}
+
+// One round: the collector goes over its objects again as long as a pass freed any, so
+// objects held by value inside freed ones go too.
+void FreeGarbage(asIScriptEngine* engine) {
+  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
 }
 
 void RemoveFunction(asIScriptModule* module, const char* name) {
@@ -218,14 +235,15 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     tracker.PutBackTracked(pending);
     ForgetObjectsOf(fresh, "");
     budget.ForgetStoppedFunctionsOf(fresh);
-    fresh->Discard();
+    DiscardWithoutCollecting(engine, fresh);
     return false;
   }
   // A fixed text may be here: what the time budget stopped in the old build gets another
   // chance in the new one.
   if (old) {
+    if (reload) snapshot->BreakGarbageChains(StateSnapshot::Holders::kCounted);
     budget.ForgetStoppedFunctionsOf(old);
-    old->Discard();
+    DiscardWithoutCollecting(engine, old);
   }
   fresh->SetName(lower.c_str());
   BindEveryModulesImports(engine);
@@ -239,7 +257,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
     // Copies that nothing took over die with the snapshot.
     snapshot.reset();
-    engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+    FreeGarbage(engine);
     RunFunction(engine, fresh->GetFunctionByName("OnReload"));
   } else {
     snapshot.reset();
@@ -271,6 +289,27 @@ void ModuleLoader::Unload(const std::string& name) {
   budget.ForgetStoppedFunctionsOf(module);
   ForgetObjectsOf(module, name);
   engine->GarbageCollect(asGC_FULL_CYCLE, 2);
+}
+
+void ModuleLoader::DiscardAll() {
+  if (!engine) return;
+  loadedFiles.clear();
+  includes.clear();
+  // The host let go of its references: only destructors run from here on, and where
+  // none is the script's own, every chain can go at once.
+  const bool broken = ChainBreaker::BreakEverything(engine);
+  while (engine->GetModuleCount() > 0) {
+    asIScriptModule* module = engine->GetModuleByIndex(engine->GetModuleCount() - 1);
+    StateSnapshot snapshot(engine, tracker.PreservedTypes());
+    if (!broken) {
+      snapshot.Store(module);
+      snapshot.BreakGarbageChains(StateSnapshot::Holders::kNone);
+    }
+    budget.ForgetStoppedFunctionsOf(module);
+    ForgetObjectsOf(module, "");
+    DiscardWithoutCollecting(engine, module);
+  }
+  FreeGarbage(engine);
 }
 
 void ModuleLoader::ForgetObjectsOf(asIScriptModule* module, const std::string& file) {

@@ -51,6 +51,9 @@ class ModuleLoader {
   bool IsLoaded(const std::string& name) const;
   void Unload(const std::string& name);
   void SetPreBuildCallback(PreBuildCallback callback) { preBuildCallback = std::move(callback); }
+  // On quitting, once nothing else holds script objects: discards every module, each
+  // with its garbage chains broken first, so the engine frees them in one pass.
+  void DiscardAll();
 
  private:
   void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);

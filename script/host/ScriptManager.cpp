@@ -25,6 +25,7 @@ ScriptManager::~ScriptManager() {
   tracker.Clear();
   timeBudget.ForgetStoppedFunctions();
   if (!engine) return;
+  modules.DiscardAll();
   contexts.Uninstall(engine);
   engine->ShutDownAndRelease();
 }

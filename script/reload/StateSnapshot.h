@@ -49,6 +49,16 @@ class StateSnapshot {
   void Restore(AngelScript::asIScriptModule* module);
   // The same, naming `file` in what it reports (the script as spelled on disk).
   void Restore(AngelScript::asIScriptModule* module, const std::string& file);
+  // Who else may hold the module's objects when it goes: anyone (their references are
+  // counted, and an object something else holds is left whole with all it reaches), or
+  // no one (on quitting, once the host let go of everything).
+  enum class Holders { kCounted, kNone };
+  // Before the old module goes, and after the new one made its globals: releases the
+  // handles held by the old module's objects that nothing but its own state reaches
+  // (they die with it), so that they are freed together rather than one link of a
+  // chain per collection pass. Objects of classes with a destructor, and all they
+  // reach, are left as they are.
+  void BreakGarbageChains(Holders holders);
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
@@ -108,6 +118,10 @@ class StateSnapshot {
     void* restored = nullptr;
     AngelScript::asITypeInfo* restoredType = nullptr;
     bool failed = false;
+    // Garbage chains: the references the old state holds to it, and whether something
+    // that lives on reaches it.
+    int internalReferences = 0;
+    bool reached = false;
   };
 
   // A record as the preservers see it. The preserver that filled it, or the saved
@@ -149,6 +163,12 @@ class StateSnapshot {
   AngelScript::CUserType* PreserverFor(AngelScript::asITypeInfo* type);
   Face* NewFace(AngelScript::CUserType* preserver);
   Value* NewValue();
+
+  // Garbage chains.
+  template <typename Visit>
+  void ForEachReference(const Value& value, Visit&& visit);
+  template <typename Visit>
+  void ForEachReference(const Node& node, Visit&& visit);
 
   // Restore side.
   void RestoreValue(Value& value, void* address, int typeId);

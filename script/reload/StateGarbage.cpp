@@ -1,0 +1,127 @@
+// Which of the old module's objects die with it, and the breaking of their chains
+// (ChainBreaker.h).
+
+#include <scriptarray.h>
+
+#include <vector>
+
+#include "script/reload/ChainBreaker.h"
+#include "script/reload/StateSnapshot.h"
+
+using namespace AngelScript;
+
+namespace {
+
+// Other modules and native code can name, and so hold, only objects of a class that
+// derives from or implements a shared type (a level's entities among them).
+bool OthersCanHold(asITypeInfo* type) {
+  for (asITypeInfo* t = type; t; t = t->GetBaseType()) {
+    if (t->GetFlags() & asOBJ_SHARED) return true;
+    for (asUINT i = 0; i < t->GetInterfaceCount(); ++i)
+      if (t->GetInterface(i)->GetFlags() & asOBJ_SHARED) return true;
+  }
+  return false;
+}
+
+// The references to the object beyond the collector's own; -1 where they cannot be read.
+int References(void* object, asITypeInfo* type, bool script) {
+  int count = -1;
+  if (script) {
+    count = static_cast<asIScriptObject*>(object)->AddRef() - 1;
+    static_cast<asIScriptObject*>(object)->Release();
+  } else if (type->GetFlags() & asOBJ_TEMPLATE) {
+    count = static_cast<CScriptArray*>(object)->GetRefCount();
+  }
+  if (count < 0) return -1;
+  return (type->GetFlags() & asOBJ_GC) ? count - 1 : count;
+}
+
+}  // namespace
+
+template <typename Visit>
+void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
+  std::vector<const Value*> pending{&value};
+  while (!pending.empty()) {
+    const Value* v = pending.back();
+    pending.pop_back();
+    if (v->node && (v->kind == Value::Kind::kHandle || v->kind == Value::Kind::kObject ||
+                    v->kind == Value::Kind::kUnrestorable))
+      visit(*v->node);
+    if (v->face) {
+      for (CSerializedValue* child : v->face->m_children)
+        if (faceSet.count(child))
+          if (const Value* childValue = static_cast<Face*>(child)->value)
+            pending.push_back(childValue);
+    }
+  }
+}
+
+template <typename Visit>
+void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
+  for (const Member& member : node.members) ForEachReference(*member.value, visit);
+  if (node.face) {
+    for (CSerializedValue* child : node.face->m_children)
+      if (faceSet.count(child))
+        if (const Value* childValue = static_cast<Face*>(child)->value)
+          ForEachReference(*childValue, visit);
+  }
+}
+
+void StateSnapshot::BreakGarbageChains(Holders holders) {
+  // A function that runs may hold any of them in its variables.
+  if (holders == Holders::kCounted && asGetActiveContext()) return;
+  ChainBreaker breaker(engine);
+
+  // The references the old state itself holds to each object: its globals', its
+  // objects' and the snapshot's own.
+  const auto count = [](Node& target) { ++target.internalReferences; };
+  for (const Global& global : globals) ForEachReference(*global.value, count);
+  for (Node& node : nodes) ForEachReference(node, count);
+  for (const auto& held : heldObjects) {
+    auto node = nodesByAddress.find(held.first);
+    if (node != nodesByAddress.end()) ++node->second->internalReferences;
+  }
+
+  // Whatever something else may hold lives on as it is, with all it reaches: objects
+  // of other modules or of registered types, objects that native holders follow (the
+  // extras), objects whose class others can name, objects a destructor will look at,
+  // objects behind function handles, and those with more references than the state
+  // accounts for. Between its steps the collector holds one reference to each object
+  // it is looking at, which cannot be told from another holder's: one more than the
+  // state's is taken as the collector's.
+  std::vector<Node*> roots(extras.begin(), extras.end());
+  for (Node& node : nodes) {
+    const bool script = node.kind == Node::Kind::kScript;
+    asITypeInfo* type =
+        script ? static_cast<asIScriptObject*>(node.address)->GetObjectType() : node.oldType;
+    if (!breaker.Takes(type) || node.kind == Node::Kind::kKept || (script && OthersCanHold(type))) {
+      roots.push_back(&node);
+      continue;
+    }
+    if (holders == Holders::kNone) continue;
+    const int references = References(node.address, type, script);
+    const int outside = references - node.internalReferences;
+    // Fewer references than the state accounts for: the counting is not to be trusted.
+    if (references >= 0 && outside < 0) return;
+    const int collectorsHold = (type->GetFlags() & asOBJ_GC) ? 1 : 0;
+    if (references < 0 || outside > collectorsHold) roots.push_back(&node);
+  }
+  for (Value& value : values)
+    if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
+  while (!roots.empty()) {
+    Node* node = roots.back();
+    roots.pop_back();
+    if (node->reached) continue;
+    node->reached = true;
+    ForEachReference(*node, [&roots](Node& target) {
+      if (!target.reached) roots.push_back(&target);
+    });
+  }
+
+  for (Node& node : nodes) {
+    if (node.reached) continue;
+    breaker.Add(node.address, node.kind == Node::Kind::kScript
+                                  ? static_cast<asIScriptObject*>(node.address)->GetObjectType()
+                                  : node.oldType);
+  }
+}
