@@ -2,10 +2,14 @@
 
 #include <scriptarray.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "script/reload/StateSnapshot.h"
+#include "script/types/ScriptDictionary.h"
 
 using namespace AngelScript;
 
@@ -62,5 +66,79 @@ void CArrayType::Restore(CSerializedValue* value, void* address) {
 
 void CArrayType::CleanupUserData(CSerializedValue* value) {
   delete static_cast<PrimitiveElements*>(value->GetUserData());
+  value->SetUserData(nullptr);
+}
+
+namespace {
+
+struct SavedEntry {
+  std::string key;
+  int typeId;
+  std::string declaration;  // of the type without handle marks; empty for primitives
+};
+
+}  // namespace
+
+void CDictionaryType::Store(CSerializedValue* value, void* address) {
+  auto* dictionary = static_cast<ScriptDictionary*>(address);
+  asIScriptEngine* engine = dictionary->Engine();
+  auto* saved = new std::vector<SavedEntry>();
+  value->SetUserData(saved);
+  for (const auto& [key, entry] : dictionary->Entries()) {
+    const int typeId = entry->TypeId();
+    std::string declaration;
+    if (typeId > asTYPEID_DOUBLE) {
+      const char* text =
+          engine->GetTypeDeclaration(typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST), true);
+      declaration = text ? text : "";
+    }
+    saved->push_back(SavedEntry{key, typeId, declaration});
+    StateSnapshot::StoreChild(value, entry->Address(), typeId);
+  }
+}
+
+void CDictionaryType::Restore(CSerializedValue* value, void* address) {
+  const auto* saved = static_cast<const std::vector<SavedEntry>*>(value->GetUserData());
+  if (!saved) return;
+  auto* dictionary = static_cast<ScriptDictionary*>(address);
+  asIScriptEngine* engine = dictionary->Engine();
+  dictionary->DeleteAll();  // what the new initialiser put in gives way to the saved keys
+  const std::size_t count = std::min(saved->size(), value->m_children.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const SavedEntry& entry = (*saved)[i];
+    int typeId = entry.typeId;
+    asITypeInfo* type = nullptr;
+    if (typeId > asTYPEID_DOUBLE) {
+      type = StateSnapshot::NewTypeOf(entry.declaration);
+      if (!type) {
+        const std::string message = "Cannot restore the dictionary value '" + entry.key +
+                                    "' of type '" + entry.declaration + "': it is dropped";
+        engine->WriteMessage("", 0, 0, asMSGTYPE_WARNING, message.c_str());
+        continue;
+      }
+      typeId = type->GetTypeId() | (entry.typeId & (asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST));
+    }
+    DictionaryValue* slot = dictionary->Index(entry.key);
+    if (!(typeId & asTYPEID_MASK_OBJECT) || (typeId & asTYPEID_OBJHANDLE)) {
+      // A zero of the type (a null handle), then the saved bits or the handle fixed up.
+      const std::int64_t zero = 0;
+      slot->Set(&zero, typeId);
+    } else {
+      // An object held by value: a new default one, filled from the saved record.
+      void* object = engine->CreateScriptObject(type);
+      if (!object) {
+        dictionary->Delete(entry.key);
+        continue;
+      }
+      slot->Set(object, typeId);
+      engine->ReleaseScriptObject(object, type);
+      if (slot->TypeId() != typeId) continue;
+    }
+    StateSnapshot::RestoreChild(value->m_children[i], slot->Address(), typeId);
+  }
+}
+
+void CDictionaryType::CleanupUserData(CSerializedValue* value) {
+  delete static_cast<std::vector<SavedEntry>*>(value->GetUserData());
   value->SetUserData(nullptr);
 }
