@@ -18,6 +18,13 @@ bool IsHandle(int typeId) { return (typeId & asTYPEID_OBJHANDLE) != 0; }
 bool IsEnum(int typeId) { return typeId > asTYPEID_DOUBLE && !IsObject(typeId); }
 int BaseType(int typeId) { return typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST); }
 
+// Whether script code that native code ran (a copy constructor, an opAssign) raised: the
+// exception is the caller's now, and what that code made is not to be used.
+bool Raised() {
+  asIScriptContext* context = asGetActiveContext();
+  return context && context->GetState() == asEXECUTION_EXCEPTION;
+}
+
 void Raise(const char* message) {
   if (asIScriptContext* context = asGetActiveContext()) context->SetException(message);
 }
@@ -59,8 +66,9 @@ int operationsRunning = 0;
 
 class DictionaryOperation {
  public:
+  // Null for an operation on a dictionaryValue, which may itself be a retired entry.
   explicit DictionaryOperation(const ScriptDictionary* dictionary) {
-    if (operationsRunning == 0) dictionary->DropRetired();
+    if (operationsRunning == 0 && dictionary) dictionary->DropRetired();
     ++operationsRunning;
   }
   ~DictionaryOperation() { --operationsRunning; }
@@ -123,6 +131,10 @@ void DictionaryValue::SetObject(const void* value, int newTypeId) {
   }
   Hold hold(engine, const_cast<void*>(value), newTypeId);
   void* copy = engine->CreateScriptObjectCopy(const_cast<void*>(value), type);
+  if (copy && Raised()) {
+    engine->ReleaseScriptObject(copy, type);
+    return;
+  }
   if (!copy) {
     Raise("Cannot create copy of object");
     return;
@@ -132,7 +144,6 @@ void DictionaryValue::SetObject(const void* value, int newTypeId) {
 }
 
 void DictionaryValue::Set(const void* value, int newTypeId) {
-  DictionaryValue old = Take();  // let go of at the end, once the new value is in place
   DictionaryValue fresh(engine);
   if (IsObject(newTypeId)) {
     fresh.SetObject(value, newTypeId);
@@ -142,6 +153,9 @@ void DictionaryValue::Set(const void* value, int newTypeId) {
     if (size > 0) std::memcpy(&fresh.integer, value, static_cast<std::size_t>(size));
     fresh.typeId = newTypeId;
   }
+  // A copy that raised leaves the old value.
+  if (IsObject(newTypeId) && !IsHandle(newTypeId) && fresh.typeId == 0) return;
+  DictionaryValue old = Take();  // let go of at the end, once the new value is in place
   Adopt(std::move(fresh));
 }
 
@@ -369,7 +383,10 @@ ScriptDictionary& ScriptDictionary::operator=(const ScriptDictionary& other) {
   source.reserve(other.entries.size());
   for (const auto& [key, value] : other.entries) source.emplace_back(key, value.get());
   std::map<std::string, Entry> copies;
-  for (const auto& [key, value] : source) copies[key] = std::make_unique<DictionaryValue>(*value);
+  for (const auto& [key, value] : source) {
+    copies[key] = std::make_unique<DictionaryValue>(*value);
+    if (Raised()) return *this;  // a copy failed: the dictionary stays as it was
+  }
   copies.swap(entries);
   std::vector<Entry> old;
   old.reserve(copies.size());
@@ -502,22 +519,29 @@ void ConstructValue(asIScriptGeneric* gen) {
 }
 void DestructValue(DictionaryValue* self) { self->~DictionaryValue(); }
 DictionaryValue& AssignValue(const DictionaryValue& other, DictionaryValue* self) {
+  DictionaryOperation operation(nullptr);
   self->Assign(other);
   return *self;
 }
 DictionaryValue& AssignAny(const void* value, int typeId, DictionaryValue* self) {
+  DictionaryOperation operation(nullptr);
   self->Set(value, typeId);
   return *self;
 }
 DictionaryValue& AssignDouble(double value, DictionaryValue* self) {
+  DictionaryOperation operation(nullptr);
   self->SetDouble(value);
   return *self;
 }
 DictionaryValue& AssignInt(std::int64_t value, DictionaryValue* self) {
+  DictionaryOperation operation(nullptr);
   self->SetInt(value);
   return *self;
 }
-void ConvertTo(void* out, int typeId, DictionaryValue* self) { self->Get(out, typeId); }
+void ConvertTo(void* out, int typeId, DictionaryValue* self) {
+  DictionaryOperation operation(nullptr);
+  self->Get(out, typeId);
+}
 std::int64_t ConvertToInt(DictionaryValue* self) {
   std::int64_t value = 0;
   self->Get(&value, asTYPEID_INT64);

@@ -187,6 +187,16 @@ const Hostile kHostile[] = {
      " return 5; } void main() { d.set('a', 1); d['a'] = Refill(); println('' + int(d['a']) +"
      " ' ' + d.getSize()); }",
      "5 101\n"},
+    // A copy whose opAssign raises: the value, or the whole dictionary assigned to,
+    // stays as it was.
+    {"ACopyThatRaisesChangesNothing",
+     "bool armed; class C { int n; C& opAssign(const C&in o) { if (armed) { int zero = 0;"
+     " n = 1 / zero; } n = o.n; return this; } }"
+     " void main() { dictionary d; d['v'] = 1; C c; dictionary src; src.set('c', c);"
+     " armed = true; try { d.set('v', c); } catch {} try { d['v'] = c; } catch {}"
+     " dictionary dst = {{'keep', 1}}; try { dst = src; } catch {}"
+     " println('' + int(d['v']) + ' ' + d.getSize() + ' ' + Keys(dst)); }",
+     "1 1 keep\n"},
     {"ManyKeys",
      "void main() { dictionary d; for (int i = 0; i < 100000; i++) d.set('' + i, i);"
      " println('' + d.getSize() + ' ' + d.getKeys().length() + ' ' + int(d['99999']));"
