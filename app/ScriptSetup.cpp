@@ -37,6 +37,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddExtension("Entity", &RegisterEntityApi);
   scripts.AddExtension("Dictionary", &RegisterDictionary);
   scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+  scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
   scripts.AddExtension("Random", &RegisterRandomApi);
 }
 

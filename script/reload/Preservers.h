@@ -40,3 +40,10 @@ struct CDictionaryType : AngelScript::CUserType {
   void Restore(AngelScript::CSerializedValue* value, void* address) override;
   void CleanupUserData(AngelScript::CSerializedValue* value) override;
 };
+
+// One dictionaryValue held by a variable or a member, by the same rules.
+struct CDictionaryValueType : AngelScript::CUserType {
+  void Store(AngelScript::CSerializedValue* value, void* address) override;
+  void Restore(AngelScript::CSerializedValue* value, void* address) override;
+  void CleanupUserData(AngelScript::CSerializedValue* value) override;
+};

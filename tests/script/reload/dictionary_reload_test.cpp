@@ -25,6 +25,7 @@ class DictionaryReloadTest : public ReloadTest,
   DictionaryReloadTest() {
     h.scripts.AddExtension("Dictionary", &RegisterDictionary);
     h.scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+    h.scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
   }
 };
 
@@ -66,6 +67,12 @@ const DictionaryCase kCases[] = {
      "void check() { dictionary@ inner = cast<dictionary>(holder.d['inner']);"
      " result = '' + (inner is h) + ' ' + Keys(inner) + ' ' + string(inner['deep']); }",
      "true also,deep yes"},
+    {"DictionaryValuesInAGlobalAndAMember",
+     "class Foo { int x; } class Holder { dictionaryValue v; } Holder holder; dictionaryValue g;\n"
+     "void step() { g = 'kept'; Foo f; f.x = 4; @holder.v = f; }",
+     "class Foo { int x; } class Holder { dictionaryValue v; } Holder holder; dictionaryValue g;\n"
+     "string result; void check() { result = string(g) + ' ' + cast<Foo>(holder.v).x; }",
+     "kept 4"},
     {"ACycleThroughTheDictionary",
      "class Node { dictionary links; int n; } Node@ root;\n"
      "void step() { @root = Node(); root.n = 1; Node@ other = Node(); other.n = 2;"
