@@ -11,6 +11,9 @@
 #include "game/LevelServices.h"
 #include "state/StateManager.h"
 
+class FileSystem;
+class SaveStore;
+
 class Application {
  public:
   Application();
@@ -38,6 +41,8 @@ class Application {
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
 
   StateManager& States() { return *stateManager; }
+  // The player's saved data, read from the data folder by Init.
+  SaveStore& Saved() { return *saveStore; }
   const ServiceRegistry& Services() const { return services; }
   // What the game state and the level loader use, from the registry.
   LevelServices GameServices() const;
@@ -45,6 +50,9 @@ class Application {
  private:
   ServiceRegistry services;
   std::unique_ptr<StateManager> stateManager;  // destroyed before the services
+  // Destroyed after the services, so what scripts store while they end is written too.
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<SaveStore> saveStore;  // uses `files`
   bool errorPanel = true;
 };
 

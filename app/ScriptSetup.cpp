@@ -11,10 +11,13 @@
 #include "script/host/ScriptManager.h"
 #include "script/reload/Preservers.h"
 #include "script/types/ScriptArray.h"
+#include "script/types/ScriptDictionary.h"
 #include "script/types/ScriptString.h"
 #include "script/types/StringUtils.h"
 #include "script_api/BindingTable.h"
 #include "script_api/MathTypes.h"
+#include "script_api/Random.h"
+#include "script_api/Storage.h"
 #include "script_api/Time.h"
 
 using namespace AngelScript;
@@ -32,6 +35,15 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   InstallBindingTable(scripts);
   AddResourcesExtension(scripts, resources);
   scripts.AddExtension("Entity", &RegisterEntityApi);
+  scripts.AddExtension("Dictionary", &RegisterDictionary);
+  scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+  scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
+  scripts.AddExtension("Random", &RegisterRandomApi);
+}
+
+void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources, SaveStore& saved) {
+  AddScriptExtensions(scripts, resources);
+  AddStorageExtension(scripts, saved);
 }
 
 void DeclareApplicationHooks(ScriptManager& scripts) {
