@@ -230,8 +230,8 @@ void GameState::LoadLevel(const std::string& path) {
   {
     Busy loading(*this);
     // The level's own scripts see its file while it loads; a file that is no level
-    // leaves the level, and its name, as they were.
-    // Copied, not exchanged: `path` may be levelPath itself (the file in play rewritten).
+    // leaves the level, and its name, as they were. Copied, not exchanged: `path` may be
+    // levelPath itself (the file in play rewritten).
     std::string previous = levelPath;
     levelPath = path;
     if (!LevelLoader(services).Load(level, path)) levelPath = std::move(previous);

@@ -2,6 +2,7 @@
 
 #include <SFML/System/Vector2.hpp>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "game/GameState.h"
@@ -38,8 +39,10 @@ float RobotHeading() {
   const Level* level = Current();
   if (!level) return 0.0f;
   // The robot turns without bound; scripts compare against 0, 90, 180 and 270.
-  const float degrees = std::fmod(level->robot.heading * kDegreesPerRadian, 360.0f);
-  return degrees < 0.0f ? degrees + 360.0f : degrees;
+  float degrees = std::fmod(level->robot.heading * kDegreesPerRadian, 360.0f);
+  if (degrees < 0.0f) degrees += 360.0f;
+  // A hair below zero rounds up to 360 itself.
+  return degrees < 360.0f ? degrees : 0.0f;
 }
 float RobotSpeed() {
   const Level* level = Current();
