@@ -6,6 +6,7 @@
 
 #include "app/ApplicationHooks.h"
 #include "game/EntityApi.h"
+#include "game/GameStateApi.h"
 #include "resources/ResourcesApi.h"
 #include "script/host/Printing.h"
 #include "script/host/ScriptManager.h"
@@ -35,6 +36,7 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   InstallBindingTable(scripts);
   AddResourcesExtension(scripts, resources);
   scripts.AddExtension("Entity", &RegisterEntityApi);
+  scripts.AddExtension("Game state", &RegisterGameStateApi);
   scripts.AddExtension("Dictionary", &RegisterDictionary);
   scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
   scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });

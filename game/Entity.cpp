@@ -93,16 +93,31 @@ bool IsBlocked(const Entity& entity, const sf::Vector2f& point) {
   return board->CellBlocked(board->CellOf(point.x), board->CellOf(point.y));
 }
 
+namespace {
+
+bool Reaches(const Entity& entity, const sf::Vector2f& point) {
+  const sf::Vector2f offset = entity.getPosition() - point;
+  const float distance =
+      static_cast<float>(std::sqrt(static_cast<double>(offset.x * offset.x + offset.y * offset.y)));
+  return entity.radius > distance;
+}
+
+}  // namespace
+
+bool RobotInReach(const Board& board, const Entity& entity, const sf::Vector2f& robot) {
+  const std::uint8_t cx = board.CellOf(robot.x), cy = board.CellOf(robot.y);
+  const sf::Vector2f at = entity.getPosition();
+  if (board.CellOf(at.x) == cx && board.CellOf(at.y) == cy) return true;
+  return Reaches(entity, board.CellCentre(cx, cy));
+}
+
 bool EntitiesNear(const Board& board, const std::vector<Entity*>& entities,
                   std::vector<Entity*>& out, std::uint8_t cx, std::uint8_t cy) {
   if (board.CellBlocked(cx, cy)) return false;
   const sf::Vector2f centre = board.CellCentre(cx, cy);
   bool found = false;
   for (Entity* entity : entities) {
-    const sf::Vector2f offset = entity->getPosition() - centre;
-    const float distance = static_cast<float>(
-        std::sqrt(static_cast<double>(offset.x * offset.x + offset.y * offset.y)));
-    if (entity->radius > distance) {
+    if (Reaches(*entity, centre)) {
       out.push_back(entity);
       found = true;
     }

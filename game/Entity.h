@@ -53,6 +53,10 @@ class Entity : public sf::Transformable, public sf::Drawable {
   void HoldForLevel();
   void EndForLevel();
 
+  // Where the robot is, once per step: true while it is in the entity's reach
+  // (RobotInReach). The script's OnRobotEnter runs when it comes into reach.
+  void NoteRobot(bool inReach);
+
   // Moves by `offset` unless the cell `radius` times the offset ahead is blocked.
   void Move(const sf::Vector2f& offset);
 
@@ -81,6 +85,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   AngelScript::asIScriptFunction* tickMethod = nullptr;
   AngelScript::asIScriptFunction* updateMethod = nullptr;
   AngelScript::asIScriptFunction* drawMethod = nullptr;
+  AngelScript::asIScriptFunction* robotEnterMethod = nullptr;
+  bool robotInReach = false;  // at the last NoteRobot
   int refCount = 1;
   // References on the script object: the link's own, until the level ends it, and one
   // per AddRef made while the object was alive. They move with the link.
@@ -92,6 +98,10 @@ class Entity : public sf::Transformable, public sf::Drawable {
 // Whether the cell that contains `point` is blocked on the entity's board; everything
 // is blocked for an entity without one.
 bool IsBlocked(const Entity& entity, const sf::Vector2f& point);
+
+// Whether the robot at `robot` is in the entity's reach: on the entity's cell, or on a
+// cell whose centre is nearer to the entity than its radius (strictly), as for goals.
+bool RobotInReach(const Board& board, const Entity& entity, const sf::Vector2f& robot);
 
 // Of `entities`, those whose radius reaches the centre of the cell (strictly), added to
 // `out`; false when there are none, and for a blocked cell.

@@ -27,6 +27,7 @@ const char* const ScriptEntitySource = R"(shared abstract class ScriptEntity
 	void Tick(const Timespan&in) { print("I am base\n"); }
 	void Update(const Timespan&in) {}
 	void Draw(sf::Renderer@) {}
+	void OnRobotEnter() {}
 	bool Serialize(array<int8>@) { return true; }
 	bool Deserialize(const array<int8>@) { return true; }
 

@@ -16,11 +16,13 @@ using namespace AngelScript;
 
 namespace {
 
-// Runs the method on the object with one argument. How the call ended is not examined:
-// a method that is missing or fails has no effect, and its boolean result reads false.
-template <typename Arg>
-bool CallMethod(asIScriptObject* object, asIScriptFunction* method, const Arg& arg,
-                const sf::RenderStates* states = nullptr) {
+// Runs the method on the object with the arguments, and the render states (when given)
+// attached to the call. How the call ended is not examined here (the call helper reports
+// faults): a method that is missing or fails has no effect, and its boolean result
+// reads false.
+template <typename... Args>
+bool CallDrawingMethod(const sf::RenderStates* states, asIScriptObject* object,
+                       asIScriptFunction* method, const Args&... args) {
   if (!method) return false;
   // The call holds the object: whatever the script does, it outlives the call.
   object->AddRef();
@@ -28,7 +30,7 @@ bool CallMethod(asIScriptObject* object, asIScriptFunction* method, const Arg& a
   {
     ScriptCall call(object->GetEngine(), method);
     if (call.SetObject(object)) {
-      call.Arg(arg);
+      (call.Arg(args), ...);
       if (states) call.SetData<user_data::ContextKey::kRenderStates>(states);
       call.Run();
       result = call.ReturnBool();
@@ -36,6 +38,11 @@ bool CallMethod(asIScriptObject* object, asIScriptFunction* method, const Arg& a
   }
   object->Release();
   return result;
+}
+
+template <typename... Args>
+bool CallMethod(asIScriptObject* object, asIScriptFunction* method, const Args&... args) {
+  return CallDrawingMethod(nullptr, object, method, args...);
 }
 
 asIScriptFunction* Method(asIScriptObject* object, const char* declaration) {
@@ -88,6 +95,7 @@ void Entity::Link(asIScriptObject* object) {
   drawMethod = Method(object, "void Draw(sf::Renderer@)");
   tickMethod = Method(object, "void Tick(const Timespan&in)");
   updateMethod = Method(object, "void Update(const Timespan&in)");
+  robotEnterMethod = Method(object, "void OnRobotEnter()");
 
   // Let go of the old object only now: its destruction may run script code.
   if (oldFlag) oldFlag->Release();
@@ -108,10 +116,17 @@ void Entity::Update(const Timespan& elapsed) {
   CallMethod(scriptObject, updateMethod, elapsed);
 }
 
+void Entity::NoteRobot(bool inReach) {
+  const bool entered = inReach && !robotInReach;
+  robotInReach = inReach;
+  if (!entered || !IsAlive() || inert) return;
+  CallMethod(scriptObject, robotEnterMethod);
+}
+
 void Entity::draw(sf::RenderTarget& target, sf::RenderStates states) const {
   if (!IsAlive() || inert) return;
   states.transform *= getTransform();
-  CallMethod(scriptObject, drawMethod, &target, &states);
+  CallDrawingMethod(&states, scriptObject, drawMethod, &target);
 }
 
 bool Entity::Serialize(char* buffer, unsigned length) {

@@ -7,6 +7,7 @@
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "game/Entity.h"
 #include "game/EntityApi.h"
@@ -168,8 +169,12 @@ void GameState::Tick(const Timespan& step) {
   level.robot.Update(step);
   {
     Busy walk(*this);
-    // Entities a script adds during the walk get their first tick on the next step.
+    // Entities a script adds during the walk get their first tick on the next step, and
+    // learn where the robot is then.
     const std::size_t count = level.Entities().size();
+    const sf::Vector2f robot = level.robot.getPosition();
+    for (std::size_t i = 0; i < count && i < level.Entities().size(); ++i)
+      level.Entities()[i]->NoteRobot(RobotInReach(level, *level.Entities()[i], robot));
     for (std::size_t i = 0; i < count && i < level.Entities().size(); ++i)
       level.Entities()[i]->Tick(step);
   }
@@ -224,7 +229,12 @@ void GameState::LoadLevel(const std::string& path) {
   pendingLevel.reset();
   {
     Busy loading(*this);
-    if (LevelLoader(services).Load(level, path)) levelPath = path;
+    // The level's own scripts see its file while it loads; a file that is no level
+    // leaves the level, and its name, as they were. Copied, not exchanged: `path` may be
+    // levelPath itself (the file in play rewritten).
+    std::string previous = levelPath;
+    levelPath = path;
+    if (!LevelLoader(services).Load(level, path)) levelPath = std::move(previous);
     level.robot.tracks = &tracks;
   }
   // A load that scripts asked for during this one (a level that loads itself from its

@@ -120,6 +120,13 @@ bool LevelLoader::Load(Level& level, const std::string& path) const {
   return LoadBytes(level, bytes.data(), bytes.size(), path);
 }
 
+bool LevelLoader::CanLoad(const std::string& path) {
+  std::string bytes;
+  LevelImage image;
+  return ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes) &&
+         LevelImage::Decode(bytes.data(), bytes.size(), image);
+}
+
 bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size,
                             const std::string& path) const {
   LevelImage image;

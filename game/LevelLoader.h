@@ -30,6 +30,10 @@ class LevelLoader {
   // reason, and each record it skips, with why.
   bool LoadBytes(Level& level, const char* bytes, std::size_t size, const std::string& path) const;
 
+  // Whether Load would take the file (read as Load reads it, decoded as LoadBytes
+  // decodes it), without changing or running anything and without a report.
+  static bool CanLoad(const std::string& path);
+
  private:
   void Report(const std::string& path, const std::string& message) const;
 

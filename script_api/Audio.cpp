@@ -57,6 +57,15 @@ void RegisterSourceBlock(asIScriptEngine* engine, const char* type) {
                                asCALL_THISCALL);
 }
 
+// Play resumes a paused source and starts a stopped one from its beginning; Pause and
+// Stop of a source that is not playing do nothing.
+template <typename T>
+void RegisterPlaybackBlock(asIScriptEngine* engine, const char* type) {
+  engine->RegisterObjectMethod(type, "void Play()", asMETHOD(T, play), asCALL_THISCALL);
+  engine->RegisterObjectMethod(type, "void Pause()", asMETHOD(T, pause), asCALL_THISCALL);
+  engine->RegisterObjectMethod(type, "void Stop()", asMETHOD(T, stop), asCALL_THISCALL);
+}
+
 Timespan MusicLength(const sf::Music* music) { return ToTimespan(music->getDuration()); }
 
 void ConstructSound(void* memory) { new (memory) sf::Sound(); }
@@ -100,6 +109,7 @@ void RegisterMusic(asIScriptEngine* engine) {
                                asCALL_THISCALL);
   engine->RegisterObjectMethod("Music", "Timespan get_Length() const", asFUNCTION(MusicLength),
                                asCALL_CDECL_OBJFIRST);
+  RegisterPlaybackBlock<sf::Music>(engine, "Music");
 }
 
 void RegisterSound(asIScriptEngine* engine) {
@@ -122,6 +132,7 @@ void RegisterSound(asIScriptEngine* engine) {
                                asFUNCTION(SetSoundBuffer), asCALL_CDECL_OBJFIRST);
   engine->RegisterObjectMethod("Sound", "Timespan get_Length() const", asFUNCTION(SoundLength),
                                asCALL_CDECL_OBJFIRST);
+  RegisterPlaybackBlock<sf::Sound>(engine, "Sound");
 }
 
 void RegisterListener(asIScriptEngine* engine) {

@@ -16,6 +16,7 @@
 #include "script_api/Drawables.h"
 #include "script_api/Input.h"
 #include "script_api/Render.h"
+#include "script_api/SoundPreserver.h"
 #include "script_api/ValueTypes.h"
 
 namespace {
@@ -45,7 +46,7 @@ const std::vector<BindingTableRow>& BindingTable() {
       {"Font", &RegisterFont, {}},
       {"Text", &RegisterText, Copying<sf::Text>()},
       {"Music", &RegisterMusic, {}},
-      {"Sound", &RegisterSound, {}},
+      {"Sound", &RegisterSound, [] { return new SoundPreserver(); }},
       {"Listener", &RegisterListener, {}},
       {"Keyboard", &RegisterKeyboard, {}},
       {"Joystick", &RegisterJoystick, {}},

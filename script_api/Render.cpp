@@ -55,6 +55,26 @@ void SetTargetSize(const sf::Vector2f& size, sf::RenderTarget* target) {
 const sf::View& GetTargetView(const sf::RenderTarget* target) { return target->getView(); }
 void SetTargetView(const sf::View& view, sf::RenderTarget* target) { target->setView(view); }
 
+// Both ways through the target's current view, as the library maps them but in floating
+// point: fractional pixels are kept, and each mapping undoes the other.
+sf::Vector2f MapPixelToCoords(const sf::Vector2f& pixel, const sf::RenderTarget* target) {
+  const sf::View& view = target->getView();
+  const sf::FloatRect viewport(target->getViewport(view));
+  const sf::Vector2f normalized(-1.0f + 2.0f * (pixel.x - viewport.left) / viewport.width,
+                                1.0f - 2.0f * (pixel.y - viewport.top) / viewport.height);
+  return view.getInverseTransform().transformPoint(normalized);
+}
+sf::Vector2f MapCoordsToPixel(const sf::Vector2f& point, const sf::RenderTarget* target) {
+  const sf::View& view = target->getView();
+  const sf::FloatRect viewport(target->getViewport(view));
+  const sf::Vector2f normalized = view.getTransform().transformPoint(point);
+  return sf::Vector2f((normalized.x + 1.0f) / 2.0f * viewport.width + viewport.left,
+                      (-normalized.y + 1.0f) / 2.0f * viewport.height + viewport.top);
+}
+sf::Vector2f GetWindowSize(const sf::RenderTarget* target) {
+  return sf::Vector2f(target->getSize());
+}
+
 }  // namespace
 
 void RegisterView(asIScriptEngine* engine) {
@@ -92,6 +112,9 @@ void RegisterRenderer(asIScriptEngine* engine) {
   Method(engine, type, "void set_Size(const Vec2&in)", asFUNCTION(SetTargetSize));
   Method(engine, type, "const View& get_View() const", asFUNCTION(GetTargetView));
   Method(engine, type, "void set_View(const View&in)", asFUNCTION(SetTargetView));
+  Method(engine, type, "Vec2 MapPixelToCoords(const Vec2&in) const", asFUNCTION(MapPixelToCoords));
+  Method(engine, type, "Vec2 MapCoordsToPixel(const Vec2&in) const", asFUNCTION(MapCoordsToPixel));
+  Method(engine, type, "Vec2 get_WindowSize() const", asFUNCTION(GetWindowSize));
 }
 
 void DrawFromScript(sf::RenderTarget& target, const sf::Drawable& object, bool useAttachedStates) {

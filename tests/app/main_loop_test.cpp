@@ -192,6 +192,44 @@ TEST(MainLoopHooks, StateFirstThenHook) {
   EXPECT_EQ(h.Out(), "state text 49\nhook text 49\n");
 }
 
+// The renderer maps through the view of the hook it is given: the world view in "Draw",
+// the pixel view in "DrawUI"; the window size is the same in both.
+TEST(MainLoopHooks, TheRendererMapsThroughEachDrawHooksView) {
+  ScriptHarness h(ScriptHarness::Api::Game);
+  ASSERT_TRUE(h.Load(R"(
+    string V(const sf::Vec2&in v) { return "" + v.X + "," + v.Y; }
+    void Show(const string&in hook, sf::Renderer@ r) {
+      println(hook + " " + V(r.MapPixelToCoords(sf::Vec2(100, 50))) + " " +
+              V(r.MapPixelToCoords(sf::Vec2(0, 0))) + " " +
+              V(r.MapCoordsToPixel(sf::Vec2(0, 0))) + " " + V(r.WindowSize));
+    }
+    class Painter {
+      void Bind() { Hooks::Add("Draw", "World"); Hooks::Add("DrawUI", "Interface"); }
+      void World(sf::Renderer@ r) { Show("world", r); }
+      void Interface(sf::Renderer@ r) { Show("ui", r); }
+    }
+    void OnLoad() { Painter p; p.Bind(); }
+  )")) << h.Err();
+  sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop views test");
+  StateManager states(nullptr);
+  states.target = &window;
+  states.SetState(new RecordingState(), false);
+  FileWatcher watcher;
+  MainLoop loop(window, states, h.scripts, watcher);
+  loop.pollEvent = [](sf::Event&) { return false; };
+  // The game's views: the world 2500 high around (0, 0), the interface in pixels.
+  loop.uiView = window.getDefaultView();
+  loop.worldView = sf::View(sf::Vector2f(0, 0), sf::Vector2f(0, 2500));
+  FitViews(window.getSize(), loop.uiView, loop.worldView);
+  loop.Begin(Timestamp());
+  h.ClearOutput();
+  loop.Frame(Timestamp() + ms(1));
+  EXPECT_EQ(h.Out(),
+            "world 0,0 -2500,-1250 100,50 200,100\n"
+            "ui 100,50 0,0 0,0 200,100\n")
+      << h.Err();
+}
+
 // Saving a file that a script includes rebuilds the script.
 TEST(MainLoopIncludes, ASavedIncludeRebuildsItsIncluders) {
   char pattern[] = "/tmp/kestrunel-loop-XXXXXX";

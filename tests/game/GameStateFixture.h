@@ -17,6 +17,13 @@
 #include "tests/game/GameFixture.h"
 #include "tests/game/LevelWriter.h"
 
+// How often `what` occurs in `text` (overlaps counted).
+inline std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class FakeClock : public GameClock {
  public:
   Timestamp Now() const override { return now; }

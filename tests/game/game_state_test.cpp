@@ -13,12 +13,6 @@ using namespace AngelScript;
 
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST_F(GameStateTest, WithoutTickWavEntryFails) {
   std::filesystem::remove(game.directory.path / "tick.wav");
   try {

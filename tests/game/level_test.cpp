@@ -180,6 +180,36 @@ TEST_F(LevelTest, EntitiesNearAreThoseWhoseRadiusReachesTheCellCentreStrictly) {
   EXPECT_TRUE(near.empty());
 }
 
+// The robot is in an entity's reach on the entity's own cell (wherever on it the entity
+// stands, whatever its radius), or on a cell whose centre the radius reaches strictly.
+TEST(RobotReach, TheEntitysCellOrTheCellsItsRadiusReaches) {
+  Board board;
+  board.width = board.height = 5;
+  board.walls.assign(5, 0);
+  board.tileSize = 20.0f;
+  const struct {
+    const char* what;
+    sf::Vector2f entity;
+    float radius;
+    sf::Vector2f robot;
+    bool inReach;
+  } cases[] = {
+      {"same cell, off centre, radius 0", {41, 59}, 0.0f, {58, 42}, true},
+      {"next cell, radius 1", {50, 50}, 1.0f, {70, 50}, false},
+      {"next cell within the radius", {50, 50}, 21.0f, {61, 45}, true},
+      {"radius exactly the distance", {50, 50}, 20.0f, {70, 50}, false},
+      {"diagonal cell beyond the radius", {50, 50}, 28.0f, {70, 70}, false},
+      {"diagonal cell within the radius", {50, 50}, 28.5f, {70, 70}, true},
+  };
+  for (const auto& c : cases) {
+    Entity* entity = new Entity();
+    entity->setPosition(c.entity);
+    entity->radius = c.radius;
+    EXPECT_EQ(RobotInReach(board, *entity, c.robot), c.inReach) << c.what;
+    entity->Release();
+  }
+}
+
 TEST_F(LevelTest, EmbeddedFilesKeepTheLastContentOfANameAndOpenAsStreams) {
   LevelWriter w;
   w.Board(1, 1);

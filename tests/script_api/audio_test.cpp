@@ -51,14 +51,15 @@ TEST_F(AudioApiTest, DeclarationsInOrder) {
   ExpectEnumValues(e, "sf::SoundStatus", {{"Stopped", 0}, {"Paused", 1}, {"Playing", 2}});
   ExpectMethodsInOrder(
       e, "sf::Music",
-      Concat(kSourceBlock, {"uint get_ChannelCount() const", "uint get_SampleRate() const",
-                            "Timespan get_Length() const"}));
+      Concat(kSourceBlock,
+             {"uint get_ChannelCount() const", "uint get_SampleRate() const",
+              "Timespan get_Length() const", "void Play()", "void Pause()", "void Stop()"}));
   ExpectMethodsInOrder(e, "sf::SoundBuffer", {});
   ExpectMethodsInOrder(
       e, "sf::Sound",
       Concat(Concat({"Sound& opAssign(const Sound&in)"}, kSourceBlock),
              {"const SoundBuffer@ get_Buffer() const", "void set_Buffer(const SoundBuffer@)",
-              "Timespan get_Length() const"}));
+              "Timespan get_Length() const", "void Play()", "void Pause()", "void Stop()"}));
   ExpectGlobalFunctionsInOrder(e, "sf::Listener",
                                {"float get_GlobalVolume()", "void set_GlobalVolume(float)",
                                 "sf::Vec3 get_Position()", "void set_Position(const sf::Vec3&in)",
@@ -110,7 +111,7 @@ TEST_F(AudioApiTest, SoundPlaysFromItsBuffer) {
             "true 1500000000 1.25 50 true 1,-2,3.5\n");
 }
 
-// Scripts cannot start playback, but they read its status as the library reports it.
+// Playback started natively: scripts read its status as the library reports it.
 TEST_F(AudioApiTest, StatusFollowsPlayback) {
   ASSERT_TRUE(Load(R"(
     Resources::SoundBuffer buffer = Resources::GetSoundBuffer("$sound.wav");
@@ -133,6 +134,85 @@ TEST_F(AudioApiTest, StatusFollowsPlayback) {
   sound->stop();
   music->stop();
   EXPECT_EQ(RunMain(), "0 0\n");
+}
+
+// Scripts drive playback themselves: Play, Pause, Play again (resumes), Stop, on a sound
+// and on music; a sound without a buffer has nothing to play and stays stopped.
+TEST_F(AudioApiTest, ScriptsPlayPauseAndStop) {
+  ASSERT_TRUE(Load(R"(
+    Resources::SoundBuffer buffer = Resources::GetSoundBuffer("$sound.wav");
+    Resources::Music music = Resources::GetMusic("$music.wav");
+    sf::Sound sound;
+    void Show() { print(int(sound.Status) + "" + int(music.Music.Status) + " "); }
+    void main() {
+      @sound.Buffer = buffer.SoundBuffer;
+      Show();
+      sound.Play(); music.Music.Play(); Show();
+      sound.Pause(); music.Music.Pause(); Show();
+      sound.Play(); music.Music.Play(); Show();
+      sound.Stop(); music.Music.Stop(); Show();
+      sound.Pause(); music.Music.Pause(); Show();
+      sf::Sound silent;
+      silent.Play();
+      println(int(silent.Status));
+    }
+  )")) << h.Err();
+  EXPECT_EQ(RunMain(), "00 22 11 22 00 00 0\n");
+  // The script's calls reached the library's own objects.
+  sf::Sound* sound = h.Global<sf::Sound>("sound");
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->getStatus(), sf::Sound::Stopped);
+}
+
+// A sound in a global and in a member of an object held by a handle keeps its buffer,
+// settings and playback over a reload: a playing one plays on, a paused one stays paused.
+TEST_F(AudioApiTest, SoundsSurviveAReload) {
+  const std::string script = R"(
+    Resources::SoundBuffer buffer = Resources::GetSoundBuffer("$sound.wav");
+    sf::Sound global;
+    class Player { int score; sf::Sound beep; }
+    Player@ player = Player();
+    void Set(sf::Sound&out s, float volume) {
+      @s.Buffer = buffer.SoundBuffer;
+      s.Volume = volume;
+      s.Pitch = 1.5;
+      s.Loop = true;
+      s.Position = sf::Vec3(1, 2, 3);
+    }
+    void main() {
+      Set(global, 40);
+      Set(player.beep, 60);
+      player.score = 7;
+      global.Play();
+      player.beep.Play();
+      player.beep.Pause();
+    }
+    // A "const &in" sound is a copy, which starts stopped: the status is read in place.
+    void Show(const sf::Sound&in s, sf::SoundStatus status) {
+      sf::Vec3 p = s.Position;
+      println((s.Buffer is buffer.SoundBuffer) + " " + s.Volume + " " + s.Pitch + " " + s.Loop +
+              " " + p.X + "," + p.Y + "," + p.Z + " " + int(status));
+    }
+    void Check() {
+      Show(global, global.Status);
+      Show(player.beep, player.beep.Status);
+      println(player.score);
+    }
+  )";
+  ASSERT_TRUE(Load(script)) << h.Err();
+  ASSERT_TRUE(h.Run("void main()")) << h.exception;
+  h.Global<sf::Sound>("global")->setPlayingOffset(sf::milliseconds(500));
+  h.ClearOutput();
+  ASSERT_TRUE(Load(script + "// saved again\n")) << h.Err();
+  EXPECT_EQ(h.Err().find("Cannot restore"), std::string::npos) << h.Err();
+  h.ClearOutput();
+  ASSERT_TRUE(h.Run("void Check()")) << h.exception;
+  EXPECT_EQ(h.Out(),
+            "true 40 1.5 true 1,2,3 2\n"
+            "true 60 1.5 true 1,2,3 1\n"
+            "7\n");
+  // Playing on from where it was, not from the start.
+  EXPECT_GE(h.Global<sf::Sound>("global")->getPlayingOffset(), sf::milliseconds(500));
 }
 
 // A sound refers to its buffer without owning it: when the last handle goes, the buffer is

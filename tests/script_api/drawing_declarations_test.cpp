@@ -64,9 +64,10 @@ TEST_F(DrawingDeclarations, RegisteredInOrderWithNothingElse) {
       {"const Vec2& get_Center() const", "void set_Center(const Vec2&in)",
        "const Vec2& get_Size() const", "void set_Size(const Vec2&in)",
        "const View& get_View() const", "void set_View(const View&in)",
-       "void Draw(const CircleShape&in,bool=true)", "void Draw(const RectangleShape&in,bool=true)",
-       "void Draw(const ConvexShape&in,bool=true)", "void Draw(const Sprite&in,bool=true)",
-       "void Draw(const Text&in,bool=true)"});
+       "Vec2 MapPixelToCoords(const Vec2&in) const", "Vec2 MapCoordsToPixel(const Vec2&in) const",
+       "Vec2 get_WindowSize() const", "void Draw(const CircleShape&in,bool=true)",
+       "void Draw(const RectangleShape&in,bool=true)", "void Draw(const ConvexShape&in,bool=true)",
+       "void Draw(const Sprite&in,bool=true)", "void Draw(const Text&in,bool=true)"});
   ExpectMethodsInOrder(
       e, "sf::Texture",
       {"bool get_Repeated() const", "void set_Repeated(bool)", "bool get_Smooth() const",

@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics/Transform.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <cmath>
 
 #include "DrawingFixture.h"
 
@@ -128,6 +129,37 @@ TEST_F(DrawingTest, ViewGivenToTheRendererIsCopied) {
   EXPECT_EQ(target.getView().getCenter(), sf::Vector2f(10, 20));
   EXPECT_EQ(target.getView().getSize(), sf::Vector2f(30, 40));
   EXPECT_EQ(h.Global<sf::View>("kept")->getSize(), sf::Vector2f(60, 80));
+}
+
+// Pixels to coordinates and back through the target's current view (turned, zoomed, on
+// a viewport): whole pixels land where the library maps them, partal ones are kept,
+// and the window size is the target's, whatever the view.
+TEST_F(DrawingTest, RendererMapsPixelsAndCoordinatesThroughItsView) {
+  sf::View view(sf::Vector2f(100, 50), sf::Vector2f(40, 20));
+  view.setRotation(30);
+  view.setViewport(sf::FloatRect(0.25f, 0.5f, 0.5f, 0.5f));
+  target.setView(view);
+  ASSERT_TRUE(
+      Paint("sf::Vec2 corner, middle, part, back, pixel, size;\n"
+            "void Paint(sf::Renderer@ r) {\n"
+            "  corner = r.MapPixelToCoords(sf::Vec2(16, 32));\n"
+            "  middle = r.MapPixelToCoords(sf::Vec2(40, 50));\n"
+            "  part = r.MapPixelToCoords(sf::Vec2(20.25, 40.5));\n"
+            "  back = r.MapCoordsToPixel(part);\n"
+            "  pixel = r.MapCoordsToPixel(sf::Vec2(100, 50));\n"
+            "  size = r.WindowSize;\n"
+            "}\n"))
+      << exception;
+  const auto near = [](const sf::Vector2f& a, const sf::Vector2f& b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+  };
+  const auto global = [this](const char* name) { return *h.Global<sf::Vector2f>(name); };
+  EXPECT_TRUE(near(global("corner"), target.mapPixelToCoords(sf::Vector2i(16, 32))));
+  EXPECT_TRUE(near(global("middle"), target.mapPixelToCoords(sf::Vector2i(40, 50))));
+  EXPECT_FALSE(near(global("part"), target.mapPixelToCoords(sf::Vector2i(20, 40))));
+  EXPECT_TRUE(near(global("back"), sf::Vector2f(20.25f, 40.5f)));
+  EXPECT_TRUE(near(global("pixel"), sf::Vector2f(32, 48)));  // the viewport's centre
+  EXPECT_EQ(global("size"), sf::Vector2f(kSize, kSize));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a reload dropped, and a value that a reload could not carry over.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "support/ScriptHarness.h"
@@ -83,16 +84,31 @@ TEST(FaultReports, AReloadThatDropsABindingSaysWhich) {
   EXPECT_EQ(h.Out(), "");
 }
 
+// A value type registered without a preserver, and not plain data.
+struct Opaque {
+  std::string text;
+};
+
 TEST(FaultReports, AValueThatCannotBeCarriedOverNamesItsMemberAndFile) {
+  using namespace AngelScript;
   ScriptHarness h(ScriptHarness::Api::Game);
+  h.scripts.AddExtension("Opaque", [](asIScriptEngine* e) {
+    e->RegisterObjectType("Opaque", sizeof(Opaque), asOBJ_VALUE | asGetTypeTraits<Opaque>());
+    e->RegisterObjectBehaviour("Opaque", asBEHAVE_CONSTRUCT, "void f()",
+                               asFUNCTIONPR([](void* at) { new (at) Opaque(); }, (void*), void),
+                               asCALL_CDECL_OBJLAST);
+    e->RegisterObjectBehaviour("Opaque", asBEHAVE_DESTRUCT, "void f()",
+                               asFUNCTIONPR([](Opaque* at) { at->~Opaque(); }, (Opaque*), void),
+                               asCALL_CDECL_OBJLAST);
+  });
   const std::string text =
-      "class Player { int score; sf::Sound beep; }\n"
+      "class Player { int score; Opaque beep; }\n"
       "Player player;\n";
   ASSERT_TRUE(h.Load(text, "Game/Player.as")) << h.Err();
   h.ClearOutput();
   ASSERT_TRUE(h.Load(text + "// saved again\n", "Game/Player.as")) << h.Err();
   EXPECT_NE(h.Err().find("Angelscript error (Game/Player.as:0:0);\n"
-                         ">  Cannot restore type 'Sound' of member 'Player::beep': it starts "
+                         ">  Cannot restore type 'Opaque' of member 'Player::beep': it starts "
                          "afresh\n"),
             std::string::npos)
       << h.Err();
