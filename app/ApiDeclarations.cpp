@@ -53,17 +53,6 @@ std::string Declaration(asIScriptFunction* function) {
   return function->GetDeclaration(false, false, true);
 }
 
-// get_X and set_X are the property X to the game's engine; marked, they are to an
-// editor and to an engine of any accessor mode as well.
-std::string MemberDeclaration(asIScriptFunction* function) {
-  std::string declaration = Declaration(function);
-  const std::string name = function->GetName();
-  if ((name.rfind("get_", 0) == 0 || name.rfind("set_", 0) == 0) &&
-      declaration.find(" property") == std::string::npos)
-    declaration += " property";
-  return declaration;
-}
-
 // The registration notes the bare engine of the tests reads ("//! ..."): editors skip
 // them as comments.
 std::string TypeNote(asIScriptEngine* engine, asITypeInfo* type) {
@@ -104,11 +93,10 @@ void TypeBody(std::vector<std::string>& lines, asITypeInfo* type, asUINT methodC
       constructor(function);
     } else if (behaviour == asBEHAVE_LIST_CONSTRUCT || behaviour == asBEHAVE_LIST_FACTORY) {
       // Initialisation lists ({1, 2}) have no declaration of their own in a script.
-      std::string declaration = Declaration(function);
-      const std::size_t open = declaration.find('(');
-      const std::size_t space = declaration.rfind(' ', open);
-      declaration = declaration.substr(0, space == std::string::npos ? 0 : space) + " f" +
-                    declaration.substr(open);
+      const std::string written = Declaration(function);
+      const std::string declaration =
+          (behaviour == asBEHAVE_LIST_FACTORY ? TypeName(type) + "@" : std::string("void")) + " f" +
+          written.substr(written.find('('));
       lines.push_back(form == Form::kPredefined ? "  //! list " + declaration
                                                 : "  // initialisation list: " + declaration);
     }
@@ -125,7 +113,7 @@ void TypeBody(std::vector<std::string>& lines, asITypeInfo* type, asUINT methodC
   for (asUINT i = 0; i < methodCount && i < type->GetMethodCount(); ++i) {
     asIScriptFunction* method = type->GetMethodByIndex(i, false);
     if (method->IsPrivate() || method->IsProtected()) continue;
-    lines.push_back("  " + MemberDeclaration(method) + ";");
+    lines.push_back("  " + Declaration(method) + ";");
   }
 }
 
@@ -153,7 +141,7 @@ Piece ScriptClassPiece(asITypeInfo* type, Form form) {
   for (asUINT i = 0; i < type->GetMethodCount(); ++i) {
     asIScriptFunction* method = type->GetMethodByIndex(i, false);
     if (method->IsPrivate() || method->IsProtected()) continue;
-    piece.lines.push_back("  " + MemberDeclaration(method) + ";");
+    piece.lines.push_back("  " + Declaration(method) + ";");
   }
   piece.lines.push_back("}");
   return piece;
@@ -190,7 +178,7 @@ std::vector<Piece> FamilyPieces(const ApiListing& listing, const ApiFamily& fami
   }
   for (asITypeInfo* type : family.scriptClasses) pieces.push_back(ScriptClassPiece(type, form));
   for (asIScriptFunction* function : family.functions)
-    pieces.push_back({function->GetNamespace(), {MemberDeclaration(function) + ";"}});
+    pieces.push_back({function->GetNamespace(), {Declaration(function) + ";"}});
   for (asUINT index : family.properties) {
     const char* name = nullptr;
     const char* nameSpace = nullptr;
@@ -208,7 +196,7 @@ std::vector<Piece> FamilyPieces(const ApiListing& listing, const ApiFamily& fami
           added.first->GetNamespace(),
           {"// added to " + TypeName(added.first) + ":", "class " + TypeName(added.first) + " {"}};
       for (asIScriptFunction* method : added.second)
-        piece.lines.push_back("  " + MemberDeclaration(method) + ";");
+        piece.lines.push_back("  " + Declaration(method) + ";");
       piece.lines.push_back("}");
       pieces.push_back(std::move(piece));
     }
@@ -259,7 +247,8 @@ void WritePredefined(std::ostream& out, const ApiListing& listing, const HookLis
   out << "// The game's script interface for editors, written by `kestrunel --api` (make\n"
          "// content writes it here). Declarations only: the game has the code.\n"
          "// Lines starting \"//!\" note how a type is registered (value or reference, its\n"
-         "// size), for tools that stand the interface up without the game.\n";
+         "// size), for tools that stand the interface up without the game.\n"
+         "// get_X() and set_X(value) are the property X: `obj.X = obj.X + 1`.\n";
   for (const ApiFamily* family : listing.Families()) {
     out << "\n// " << family->name << "\n";
     WritePieces(out, FamilyPieces(listing, *family, Form::kPredefined));

@@ -52,8 +52,9 @@ TEST_F(ScriptCheck, ReportsEveryFileWithItsPlaceAndFailsOnErrors) {
   Write("Game/Shared.as", "void Helper() {\n  uint u = -1;\n  Missing();\n}\n");
   LevelWriter level;
   level.Board(2, 2)
-      .File("maze.as", "#include \"common.as\"\nclass Door : ScriptEntity {\n  void Tick(const "
-                       "Timespan&in t) { Open(); }\n}\n")
+      .File("maze.as",
+            "#include \"common.as\"\nclass Door : ScriptEntity {\n  void Tick(const "
+            "Timespan&in t) { Open(); }\n}\n")
       .File("common.as", "void Open() { LoadLevel(1); }\n");
   const std::vector<char> bytes = level.Bytes();
   Write("Maze.lvl", std::string(bytes.begin(), bytes.end()));
@@ -61,13 +62,15 @@ TEST_F(ScriptCheck, ReportsEveryFileWithItsPlaceAndFailsOnErrors) {
 
   EXPECT_EQ(1, Check());
   EXPECT_EQ(from, fs::current_path());
-  EXPECT_TRUE(Has("Game/ui/Hud.as:3:18: error: Can't implicitly convert from 'const int' to "
-                  "'sf::Vec2'."))
+  EXPECT_TRUE(
+      Has("Game/ui/Hud.as:3:18: error: Can't implicitly convert from 'const int' to "
+          "'sf::Vec2'."))
       << out.str();
   EXPECT_TRUE(Has("Game/Shared.as:2:12: warning: Implicit conversion changed sign of value"));
   EXPECT_TRUE(Has("Game/Shared.as:3:3: error: No matching symbol 'Missing'"));
-  EXPECT_TRUE(Has("Maze.lvl:common.as:1:15: error: No matching signatures to 'LoadLevel(const "
-                  "int)'"))
+  EXPECT_TRUE(
+      Has("Maze.lvl:common.as:1:15: error: No matching signatures to 'LoadLevel(const "
+          "int)'"))
       << out.str();
   // Shared.as is built with Main.as and as a script of its own: its problems show once.
   EXPECT_EQ(out.str().find("'Missing'"), out.str().rfind("'Missing'"));
@@ -76,14 +79,15 @@ TEST_F(ScriptCheck, ReportsEveryFileWithItsPlaceAndFailsOnErrors) {
 }
 
 TEST_F(ScriptCheck, CleanFolderPrintsTheSummaryOnly) {
-  Write("Game/Main.as", "class A : ScriptEntity {}\nvoid OnLoad() { Hooks::Add(\"Tick\", \"T\"); }\n");
+  Write("Game/Main.as",
+        "class A : ScriptEntity {}\nvoid OnLoad() { Hooks::Add(\"Tick\", \"T\"); }\n");
   EXPECT_EQ(0, Check());
   EXPECT_EQ("check: 1 script, 0 errors, 0 warnings\n", out.str());
 }
 
 TEST_F(ScriptCheck, TextsTheGameRefusesAndBrokenLevelsAreErrors) {
-  Write("Game/Deep.as", "void f() { int a = " + std::string(300, '(') + "1" +
-                            std::string(300, ')') + "; }\n");
+  Write("Game/Deep.as",
+        "void f() { int a = " + std::string(300, '(') + "1" + std::string(300, ')') + "; }\n");
   Write("Broken.lvl", "no level");
   EXPECT_EQ(1, Check());
   EXPECT_NE(out.str().find("Game/Deep.as:1:"), std::string::npos) << out.str();
