@@ -1,5 +1,5 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR] [script|latency|frame|memory]...
+// was missed. Usage: kestrunel_bench [--content DIR] [script|latency|frame|memory|check]...
 // The window sections need a display; the game's sounds come from DIR (the source
 // tree's content/ by default).
 
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
       {"script", ScriptRows},
       {"latency", LatencyRows},
       {"frame", FrameRows},
-      {"memory", MemoryRows}};
+      {"memory", MemoryRows},
+      {"check", CheckRows}};
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
-      std::fprintf(stderr, "kestrunel_bench: no section %s (script, latency, frame, memory)\n",
+      std::fprintf(stderr,
+                   "kestrunel_bench: no section %s (script, latency, frame, memory, check)\n",
                    name.c_str());
       return 2;
     }
