@@ -109,7 +109,9 @@ std::vector<std::string> LevelFiles() {
 int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::is_directory(dir, error)) {
-    err << "check: no such folder: " << dir << std::endl;
+    err << (std::filesystem::exists(dir, error) ? "check: not a folder: "
+                                                : "check: no such folder: ")
+        << dir << std::endl;
     return 2;
   }
   FolderScope inFolder(dir);

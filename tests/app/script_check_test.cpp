@@ -100,6 +100,31 @@ TEST_F(ScriptCheck, MissingFolderIsExitStatusTwo) {
   EXPECT_EQ("", out.str());
 }
 
+TEST_F(ScriptCheck, TheGuidesExamplesBuild) {
+  // Every untagged code block of scripting.md with code in it, each a script of its own.
+  std::ifstream guide(fs::path(TEST_SOURCE_DIR) / ".." / "docs" / "scripting.md");
+  std::string line, block;
+  bool inBlock = false;
+  int examples = 0;
+  while (std::getline(guide, line)) {
+    if (line.rfind("```", 0) != 0) {
+      if (inBlock) block += line + "\n";
+      continue;
+    }
+    if (!inBlock && line != "```") {  // a tagged block (json): skipped whole
+      while (std::getline(guide, line) && line != "```") {
+      }
+      continue;
+    }
+    if (inBlock && block.find('{') != std::string::npos)
+      Write("Game/Example" + std::to_string(++examples) + ".as", block);
+    inBlock = !inBlock;
+    block.clear();
+  }
+  ASSERT_GE(examples, 3);
+  EXPECT_EQ(0, Check()) << out.str();
+}
+
 TEST(ScriptCheckContent, TheGamesOwnScriptsBuild) {
   std::ostringstream out, err;
   EXPECT_EQ(0, CheckGameFolder(CONTENT_DIR, out, err)) << out.str();
