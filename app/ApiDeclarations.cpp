@@ -257,6 +257,7 @@ void WritePredefined(std::ostream& out, const ApiListing& listing, const HookLis
   // script may use, and a funcdef would let a script build here that the game refuses.
   // Names like "Keyboard.Key" are no identifiers either.
   out << "\n// Hooks: from a method of a script object, Hooks::Add(\"<hook>\", \"<method>\")\n"
-         "// binds one of its methods, which must have the hook's declaration.\n";
+         "// binds one of its methods, which must have the hook's declaration. Comments, not\n"
+         "// funcdefs: a hook is a name, not a type a script could use in the game.\n";
   for (const auto& hook : hooks) out << "//   " << hook.first << ": " << hook.second << "\n";
 }
