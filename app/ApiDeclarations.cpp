@@ -1,6 +1,7 @@
 #include "app/ApiDeclarations.h"
 
-#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace AngelScript;
 
@@ -26,14 +27,17 @@ std::string WithoutFirstParameter(const std::string& parameters) {
   int depth = 0;
   for (std::size_t i = 1; i < parameters.size(); ++i) {
     const char c = parameters[i];
-    if (c == '<' || c == '(') ++depth;
-    if (c == '>' || (c == ')' && depth > 0)) --depth;
-    if (depth == 0 && c == ',') {
+    if (c == '<' || c == '(') {
+      ++depth;
+    } else if (depth > 0 && (c == '>' || c == ')')) {
+      --depth;
+    } else if (depth == 0 && c == ',') {
       std::size_t next = i + 1;
       while (next < parameters.size() && parameters[next] == ' ') ++next;
       return "(" + parameters.substr(next);
+    } else if (depth == 0 && c == ')') {
+      return "()" + parameters.substr(i + 1);
     }
-    if (depth == 0 && c == ')') return "()" + parameters.substr(i + 1);
   }
   return parameters;
 }
@@ -76,6 +80,21 @@ std::string TypeNote(asIScriptEngine* engine, asITypeInfo* type) {
   return note;
 }
 
+// The properties, and the first `methodCount` methods, that scripts outside may use.
+void PublicMembers(std::vector<std::string>& lines, asITypeInfo* type, asUINT methodCount) {
+  for (asUINT i = 0; i < type->GetPropertyCount(); ++i) {
+    bool isPrivate = false, isProtected = false;
+    type->GetProperty(i, nullptr, nullptr, &isPrivate, &isProtected);
+    if (isPrivate || isProtected) continue;
+    lines.push_back("  " + std::string(type->GetPropertyDeclaration(i, true)) + ";");
+  }
+  for (asUINT i = 0; i < methodCount && i < type->GetMethodCount(); ++i) {
+    asIScriptFunction* method = type->GetMethodByIndex(i, false);
+    if (method->IsPrivate() || method->IsProtected()) continue;
+    lines.push_back("  " + Declaration(method) + ";");
+  }
+}
+
 void TypeBody(std::vector<std::string>& lines, asITypeInfo* type, asUINT methodCount, Form form) {
   const std::string name = type->GetName();
   const bool isTemplate = (type->GetFlags() & asOBJ_TEMPLATE) != 0;
@@ -104,17 +123,7 @@ void TypeBody(std::vector<std::string>& lines, asITypeInfo* type, asUINT methodC
   for (asUINT i = 0; i < type->GetChildFuncdefCount(); ++i)
     lines.push_back("  funcdef " + Declaration(type->GetChildFuncdef(i)->GetFuncdefSignature()) +
                     ";");
-  for (asUINT i = 0; i < type->GetPropertyCount(); ++i) {
-    bool isPrivate = false, isProtected = false;
-    type->GetProperty(i, nullptr, nullptr, &isPrivate, &isProtected);
-    if (isPrivate || isProtected) continue;
-    lines.push_back("  " + std::string(type->GetPropertyDeclaration(i, true)) + ";");
-  }
-  for (asUINT i = 0; i < methodCount && i < type->GetMethodCount(); ++i) {
-    asIScriptFunction* method = type->GetMethodByIndex(i, false);
-    if (method->IsPrivate() || method->IsProtected()) continue;
-    lines.push_back("  " + Declaration(method) + ";");
-  }
+  PublicMembers(lines, type, methodCount);
 }
 
 Piece TypePiece(asIScriptEngine* engine, asITypeInfo* type, asUINT methodCount, Form form) {
@@ -132,17 +141,7 @@ Piece ScriptClassPiece(asITypeInfo* type, Form form) {
   std::string head = "shared ";
   if (type->GetFlags() & asOBJ_ABSTRACT) head += "abstract ";
   piece.lines.push_back(head + "class " + type->GetName() + " {");
-  for (asUINT i = 0; i < type->GetPropertyCount(); ++i) {
-    bool isPrivate = false, isProtected = false;
-    type->GetProperty(i, nullptr, nullptr, &isPrivate, &isProtected);
-    if (!isPrivate && !isProtected)
-      piece.lines.push_back("  " + std::string(type->GetPropertyDeclaration(i, true)) + ";");
-  }
-  for (asUINT i = 0; i < type->GetMethodCount(); ++i) {
-    asIScriptFunction* method = type->GetMethodByIndex(i, false);
-    if (method->IsPrivate() || method->IsProtected()) continue;
-    piece.lines.push_back("  " + Declaration(method) + ";");
-  }
+  PublicMembers(piece.lines, type, type->GetMethodCount());
   piece.lines.push_back("}");
   return piece;
 }
