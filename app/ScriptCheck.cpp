@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -129,15 +128,7 @@ int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err
   for (const std::string& script : Sorted(std::move(gameScripts))) {
     ++count;
     problems.Building(script);
-    std::string text;
-    if (!ReadPlainFile(script, static_cast<std::uintmax_t>(std::numeric_limits<int>::max()),
-                       text)) {
-      problems.Problem(script, 1, 1, "error", "cannot be read");
-      ++problems.errors;
-      continue;
-    }
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-    scripts.Check(script, text.data(), text.size());
+    scripts.CheckFile(script);
   }
 
   for (const std::string& path : LevelFiles()) {

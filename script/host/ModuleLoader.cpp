@@ -191,6 +191,17 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   return true;
 }
 
+bool ModuleLoader::CheckFile(const std::string& name) {
+  if (!engine) return false;
+  std::string text;
+  if (!ReadScriptFile(name, text)) {
+    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, "The file cannot be read");
+    return false;
+  }
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return Check(name, text.data(), text.size());
+}
+
 bool ModuleLoader::Check(const std::string& name, const char* text, std::size_t length,
                          const IncludeReader* reader) {
   if (!engine) return false;

@@ -51,6 +51,9 @@ class ModuleLoader {
   // keeps nothing: no module changes, nothing runs. The engine's messages say why not.
   bool Check(const std::string& name, const char* text, std::size_t length,
              const IncludeReader* reader = nullptr);
+  // The same for a file, read as LoadFromFile reads it; one that cannot be read is an
+  // error message of its own.
+  bool CheckFile(const std::string& name);
   // The loaded scripts (names as given) whose last build included the file.
   std::vector<std::string> ModulesIncluding(const std::string& path) const;
   bool IsLoaded(const std::string& name) const;

@@ -104,6 +104,7 @@ class ScriptManager {
              const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.Check(name, text, length, reader);
   }
+  bool CheckFile(const std::string& name) { return modules.CheckFile(name); }
   bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
   void Unload(const std::string& name) { modules.Unload(name); }
   void SetPreBuildCallback(PreBuildCallback callback) {
