@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content play test test-sanitize fuzz bench soak clean
+.PHONY: all setup configure build content api-docs play test test-sanitize fuzz bench soak clean
 
 all: build
 
@@ -26,9 +26,15 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 	@$(MAKE) --no-print-directory content
 
-# Generated content (sounds, levels) goes next to the committed scripts.
+# Generated content (sounds, levels, as.predefined) goes next to the committed scripts.
 content:
 	@bash tools/make-content.sh $(BUILD_DIR)
+
+# docs/api.md from the game's own registrations (a test fails while it is out of date).
+api-docs:
+	@$(BUILD_DIR)/kestrunel --api-docs > docs/api.md.tmp && mv docs/api.md.tmp docs/api.md \
+	  || { rm -f docs/api.md.tmp; exit 1; }
+	@echo "api-docs: docs/api.md written"
 
 play: build
 	@echo "play: starting the game in content/"

@@ -5,30 +5,61 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
+#include "app/ApiDeclarations.h"
+#include "app/ApiDocs.h"
 #include "app/Application.h"
+#include "app/ScriptCheck.h"
+#include "app/ScriptInterface.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: kestrunel [--no-error-panel] [--help]";
+constexpr const char* kUsage =
+    "usage: kestrunel [--no-error-panel] [--check [DIR]] [--api] [--api-docs] [--help]";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
       << "  --no-error-panel  do not draw script faults over the game (standard error still "
          "has them)\n"
+      << "  --check [DIR]     build every script of DIR (default: here) and its levels, run "
+         "nothing;\n"
+      << "                    print FILE:LINE:COL: error: ... per problem; exit 1 on errors\n"
+      << "  --api             print the script interface as declarations (as.predefined)\n"
+      << "  --api-docs        print the script interface reference (docs/api.md)\n"
       << "  --help            print this and exit\n";
+}
+
+// The tools: no window, no sound, nothing of the game run.
+int RunTool(const std::string& tool, const std::string& dir) {
+  if (tool == "--check") return CheckGameFolder(dir, std::cout, std::cerr);
+  ScriptInterface api;
+  if (tool == "--api")
+    WritePredefined(std::cout, api.Listing(), api.Hooks());
+  else
+    WriteApiDocs(std::cout, api.Listing(), api.Hooks());
+  std::cout.flush();
+  return std::cout ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool errorPanel = true;
+  std::string tool;
+  std::string dir = ".";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-error-panel") == 0) {
       errorPanel = false;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       PrintHelp(std::cout);
       return 0;
+    } else if (tool.empty() && std::strcmp(argv[i], "--check") == 0) {
+      tool = argv[i];
+      if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) dir = argv[++i];
+    } else if (tool.empty() &&
+               (std::strcmp(argv[i], "--api") == 0 || std::strcmp(argv[i], "--api-docs") == 0)) {
+      tool = argv[i];
     } else {
       std::cerr << kUsage << std::endl;
       return 2;
@@ -37,6 +68,7 @@ int main(int argc, char** argv) {
 
   std::setlocale(LC_ALL, "");
   try {
+    if (!tool.empty()) return RunTool(tool, dir);
     Application app;
     app.SetErrorPanel(errorPanel);
     app.Init();

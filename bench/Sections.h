@@ -15,3 +15,5 @@ std::vector<bench::Row> LatencyRows();
 std::vector<bench::Row> FrameRows();
 // Resident size over 1000 reloads and over ten minutes of simulated play.
 std::vector<bench::Row> MemoryRows();
+// `--check` of the content folder, against an absolute limit.
+std::vector<bench::Row> CheckRows();

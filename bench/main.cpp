@@ -1,5 +1,5 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR] [script|state|latency|frame|memory]...
+// was missed. Usage: kestrunel_bench [--content DIR] [script|state|latency|frame|memory|check]...
 // The window sections need a display; the game's sounds come from DIR (the source
 // tree's content/ by default).
 
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
       {"state", StateRows},
       {"latency", LatencyRows},
       {"frame", FrameRows},
-      {"memory", MemoryRows}};
+      {"memory", MemoryRows},
+      {"check", CheckRows}};
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
       std::fprintf(stderr,
-                   "kestrunel_bench: no section %s (script, state, latency, frame, memory)\n",
+                   "kestrunel_bench: no section %s (script, state, latency, frame, memory, check)\n",
                    name.c_str());
       return 2;
     }

@@ -54,6 +54,16 @@ void GameState::LoadLevelFromScript(const std::string& path) {
     state->LoadLevel(path);
 }
 
+void GameState::DeclareScriptInterface(ScriptManager& scripts) {
+  asIScriptEngine* engine = scripts.GetEngine();
+  if (engine && !engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
+    engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
+                                   asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
+  scripts.DeclareHook(kOnCommand);
+  scripts.DeclareHook(kOnLevelEnd);
+  scripts.SetPreBuildCallback(&AddScriptEntitySection);
+}
+
 void GameState::OnEnter(sf::RenderTarget* target) {
   sf::View view = target->getView();
   view.zoom(0.5f);
@@ -82,12 +92,7 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     // stays registered after the state is gone, and a script destructor run at exit may
     // still call it.
     user_data::Set<user_data::EngineKey::kGameState>(engine, this);
-    if (!engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
-      engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
-                                     asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
-    scripts->DeclareHook(kOnCommand);
-    scripts->DeclareHook(kOnLevelEnd);
-    scripts->SetPreBuildCallback(&AddScriptEntitySection);
+    DeclareScriptInterface(*scripts);
     user_data::Set<user_data::EngineKey::kLevel>(engine, &level);
 
     scriptFolder.SetHost(scripts);

@@ -31,6 +31,11 @@ class GameState : public IState {
             std::shared_ptr<const GameClock> clock = std::make_shared<SteadyGameClock>());
   ~GameState() override;
 
+  // What the game adds to the script interface once the host has started: LoadLevel,
+  // the game's hooks, and the shared class ScriptEntity in every module built. OnEnter
+  // does it; tools that build scripts without a game do it themselves.
+  static void DeclareScriptInterface(ScriptManager& scripts);
+
   void OnEnter(sf::RenderTarget* target) override;
   void OnLeave(sf::RenderTarget* target) override;
   void OnEvent(const sf::Event& event) override;

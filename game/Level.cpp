@@ -12,13 +12,6 @@ namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 }  // namespace
 
 Level::Level() { Reset(); }
@@ -33,7 +26,7 @@ void Level::Reset() {
   robot = Robot();
   robot.board = this;
   robot.entities = &entities;
-  files.clear();
+  files = EmbeddedFiles();
   // Last: ending an entity may run script code, which finds the level already empty.
   EndEntities();
 }
@@ -60,7 +53,7 @@ void Level::Apply(LevelImage&& image) {
   robot.speed = robot.targetSpeed = 0.0f;
   robot.heading = robot.targetHeading = rotation * kRadiansPerDegree;
 
-  files = std::move(image.files);
+  files = EmbeddedFiles(std::move(image.files));
 }
 
 void Level::EndEntities() {
@@ -71,28 +64,11 @@ void Level::EndEntities() {
   for (Entity* entity : ending) entity->EndForLevel();
 }
 
-const std::vector<char>* Level::FindFile(const std::string& name) const {
-  const auto exact = files.find(name);
-  if (exact != files.end()) return &exact->second;
-  for (const auto& file : files)
-    if (SameIgnoringCase(file.first, name)) return &file.second;
-  return nullptr;
-}
+bool Level::HasFile(const std::string& name) const { return files.HasFile(name); }
 
-bool Level::HasFile(const std::string& name) const { return FindFile(name) != nullptr; }
+Level::File Level::OpenFile(const std::string& name) const { return files.OpenFile(name); }
 
-Level::File Level::OpenFile(const std::string& name) const {
-  const std::vector<char>* bytes = FindFile(name);
-  if (!bytes || bytes->empty()) return File();
-  return File(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
-}
-
-std::vector<std::string> Level::FileNames() const {
-  std::vector<std::string> names;
-  names.reserve(files.size());
-  for (const auto& file : files) names.push_back(file.first);
-  return names;
-}
+std::vector<std::string> Level::FileNames() const { return files.FileNames(); }
 
 void Level::AddEntity(Entity* entity) {
   if (!entity) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/Board.h"
+#include "game/EmbeddedFiles.h"
 #include "game/MemoryFile.h"
 #include "game/Robot.h"
 
@@ -32,6 +33,7 @@ class Level : public Board {
   // Embedded files. Names are kept as written; lookups that find no exact match take
   // an entry whose name differs only in letter case, as the script host does.
   bool HasFile(const std::string& name) const;
+  const EmbeddedFiles& Files() const { return files; }
   // Valid until the next load or reset; an empty stream when there is no such file.
   File OpenFile(const std::string& name) const;
   std::vector<std::string> FileNames() const;
@@ -52,8 +54,7 @@ class Level : public Board {
 
  private:
   void EndEntities();
-  const std::vector<char>* FindFile(const std::string& name) const;
 
   std::vector<Entity*> entities;  // each holds the level's count
-  std::map<std::string, std::vector<char>> files;
+  EmbeddedFiles files;
 };

@@ -10,6 +10,7 @@
 
 #include "base/PlainFile.h"
 #include "base/TextCase.h"
+#include "game/EmbeddedScripts.h"
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Goal.h"
@@ -22,69 +23,6 @@
 using namespace AngelScript;
 
 namespace {
-
-// Names as the host keeps modules: in lower case.
-using BuiltNames = std::set<std::string>;
-
-// A level's embedded scripts are modules of their own, named after the level file, so
-// that no level can rebuild a game script (or another level's) by embedding its name.
-// They include each other by their embedded names.
-class EmbeddedScripts {
- public:
-  EmbeddedScripts(const Level& level, const std::string& path)
-      : level(level), prefix((path.empty() ? std::string("level") : path) + "/") {
-    reader = [this](const std::string& include, std::string& section, std::string& text) {
-      if (!this->level.HasFile(include)) return false;
-      section = ScriptName(include);
-      Level::File file = this->level.OpenFile(include);
-      text.resize(static_cast<std::size_t>(file.getSize()));
-      if (!text.empty()) file.read(text.data(), file.getSize());
-      return true;
-    };
-  }
-  EmbeddedScripts(const EmbeddedScripts&) = delete;
-  EmbeddedScripts& operator=(const EmbeddedScripts&) = delete;
-
-  std::string ScriptName(const std::string& embedded) const { return prefix + embedded; }
-
-  // Each embedded ".as" file, built once.
-  void BuildAll(ScriptManager& scripts, BuiltNames& built) const {
-    for (const std::string& name : level.FileNames()) {
-      if (!EndsWith(name, ".as")) continue;
-      Build(scripts, name);
-      built.insert(ToLower(ScriptName(name)));
-    }
-  }
-  bool Build(ScriptManager& scripts, const std::string& embedded) const {
-    Level::File file = level.OpenFile(embedded);
-    return scripts.LoadFromStream(ScriptName(embedded), file, &reader);
-  }
-
-  // The module a record or the level script names, loaded first unless the host has it
-  // or this load built it already (and failed): the level's embedded file of that name,
-  // else the file on disk. Null when there is none to be had.
-  asIScriptModule* ModuleFor(ScriptManager& scripts, const std::string& name,
-                             const BuiltNames& built) const {
-    const bool embedded = level.HasFile(name);
-    const std::string script = embedded ? ScriptName(name) : name;
-    const std::string lower = ToLower(script);
-    if (!scripts.IsLoaded(script) && built.count(lower) == 0) {
-      if (embedded)
-        Build(scripts, name);
-      else
-        scripts.LoadFromFile(name);
-    }
-    // An unloaded script's module may linger in the engine: it is no script to use.
-    if (!scripts.IsLoaded(script)) return nullptr;
-    asIScriptEngine* engine = scripts.GetEngine();
-    return engine ? engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
-  }
-
- private:
-  const Level& level;
-  const std::string prefix;
-  ModuleLoader::IncludeReader reader;
-};
 
 void Place(Entity& entity, const Level& level, const LevelImage::EntityRecord& record) {
   entity.setPosition(level.CellCentre(record.cx, record.cy));
@@ -139,8 +77,8 @@ bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size,
   const std::string levelScript = std::move(image.levelScript);
   level.Apply(std::move(image));
 
-  BuiltNames built;
-  const EmbeddedScripts embedded(level, path);
+  EmbeddedScripts::BuiltNames built;
+  const EmbeddedScripts embedded(level.Files(), path);
   if (services.scripts) embedded.BuildAll(*services.scripts, built);
 
   for (std::size_t index = 0; index < records.size(); ++index) {

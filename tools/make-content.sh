@@ -2,7 +2,8 @@
 # Generates the game's content next to the committed scripts: the sounds, with the
 # project's own sound tool, and every level source content/levels/NAME.txt built into
 # content/NAME.lvl with the level tool. Prints one line per step; a level that does
-# not build stops the script with the tool's message and a failure status.
+# not build stops the script with the tool's message and a failure status. Last, the
+# game's script interface as content/as.predefined, which editors opened on content/ read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -31,3 +32,11 @@ for source in "${sources[@]}"; do
   fi
   echo "content: level $name built"
 done
+
+if [ -x "$build/kestrunel" ]; then
+  "$build/kestrunel" --api > content/as.predefined.tmp
+  mv content/as.predefined.tmp content/as.predefined
+  echo "content: as.predefined written"
+else
+  echo "content: no game built at $build/kestrunel; as.predefined not written" >&2
+fi

@@ -73,7 +73,13 @@ void HookTable::ReleaseAll() {
 }
 
 void HookTable::Declare(const std::string& name, const std::string& declaration) {
-  declarations.emplace(name, declaration);
+  if (declarations.emplace(name, declaration).second) declaredOrder.push_back(name);
+}
+
+std::vector<std::pair<std::string, std::string>> HookTable::Declared() const {
+  std::vector<std::pair<std::string, std::string>> hooks;
+  for (const std::string& name : declaredOrder) hooks.emplace_back(name, declarations.at(name));
+  return hooks;
 }
 
 void HookTable::RegisterApi(asIScriptEngine* engine) {

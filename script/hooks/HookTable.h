@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "script/calls/ScriptCall.h"
@@ -39,6 +40,9 @@ class HookTable : public ReloadTracker::BindingMover {
   void Declare(const Hook<Args...>& hook) {
     Declare(hook.name, hook.declaration);
   }
+
+  // Every hook declared, as (name, declaration), in the order declared.
+  std::vector<std::pair<std::string, std::string>> Declared() const;
 
   // Calls every method bound to the hook, in binding order.
   template <typename... Args>
@@ -78,6 +82,7 @@ class HookTable : public ReloadTracker::BindingMover {
   ReloadTracker& tracker;                      // the host's, outlives the table
   const std::string* reloadingFile = nullptr;  // the loader's, during a reload only
   std::unordered_map<std::string, std::string> declarations;
+  std::vector<std::string> declaredOrder;  // the names of `declarations`, first declared first
   std::unordered_map<std::string, std::vector<HookBinding>> bindings;
 };
 

@@ -182,6 +182,52 @@ bool ModuleLoader::LoadFromStream(const std::string& name, sf::InputStream& stre
   return LoadFromMemory(name, text.data(), text.size(), reader);
 }
 
+bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::size_t length,
+                                const IncludeReader* reader, std::vector<std::string>& sectionNames,
+                                std::set<std::string>& includedFiles) {
+  if (builder.StartNewModule(engine, kScratchModule) < 0) return false;
+  asIScriptModule* scratch = builder.GetModule();
+  if (preBuildCallback && !preBuildCallback(scratch)) return false;
+  IncludeSite site{reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length)}}};
+  IncludeScope includes(builder, &site);
+  faults.FileBuilding(name);
+  // An include that cannot be read fails the build: without it the module would
+  // lose the code it brings.
+  const bool added = builder.AddSectionFromMemory(name.c_str(), length ? text : "",
+                                                  static_cast<unsigned>(length)) >= 0;
+  if (added && !TextsFitTheEngine(engine, site.sections)) return false;
+  // The scratch build runs no global initialisers yet: they run once the build is
+  // known to have succeeded, so they make entities and bind hooks once.
+  engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+  const bool built = added && builder.BuildModule() >= 0;
+  engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
+  if (!built) return false;
+  for (const ScriptSection& section : site.sections) sectionNames.push_back(section.name);
+  includedFiles.insert(site.files.begin(), site.files.end());
+  return true;
+}
+
+bool ModuleLoader::CheckFile(const std::string& name) {
+  if (!engine) return false;
+  std::string text;
+  if (!ReadScriptFile(name, text)) {
+    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, "The file cannot be read");
+    return false;
+  }
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return Check(name, text.data(), text.size());
+}
+
+bool ModuleLoader::Check(const std::string& name, const char* text, std::size_t length,
+                         const IncludeReader* reader) {
+  if (!engine) return false;
+  std::vector<std::string> sectionNames;
+  std::set<std::string> includedFiles;
+  const bool built = BuildScratch(name, text, length, reader, sectionNames, includedFiles);
+  engine->DiscardModule(kScratchModule);
+  return built;
+}
+
 bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std::size_t length,
                                   const IncludeReader* reader) {
   if (!engine) return false;
@@ -198,30 +244,10 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   };
 
   // Build in the scratch module.
-  if (builder.StartNewModule(engine, kScratchModule) < 0) return fail();
-  asIScriptModule* scratch = builder.GetModule();
-  if (preBuildCallback && !preBuildCallback(scratch)) return fail();
   std::vector<std::string> sectionNames;  // the script's and its includes'
   std::set<std::string> includedFiles;
-  {
-    IncludeSite site{
-        reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length)}}};
-    IncludeScope includes(builder, &site);
-    faults.FileBuilding(name);
-    // An include that cannot be read fails the build: without it the module would
-    // lose the code it brings.
-    const bool added = builder.AddSectionFromMemory(name.c_str(), length ? text : "",
-                                                    static_cast<unsigned>(length)) >= 0;
-    if (added && !TextsFitTheEngine(engine, site.sections)) return fail();
-    // The scratch build runs no global initialisers yet: they run once the build is
-    // known to have succeeded, so they make entities and bind hooks once.
-    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
-    const bool built = added && builder.BuildModule() >= 0;
-    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
-    if (!built) return fail();
-    for (const ScriptSection& section : site.sections) sectionNames.push_back(section.name);
-    includedFiles.insert(site.files.begin(), site.files.end());
-  }
+  if (!BuildScratch(name, text, length, reader, sectionNames, includedFiles)) return fail();
+  asIScriptModule* scratch = engine->GetModule(kScratchModule, asGM_ONLY_IF_EXISTS);
 
   // The build is initialised (its globals made) under a name of its own, so that a
   // failure there still leaves the running module and its state; only then does it take

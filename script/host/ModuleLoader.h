@@ -46,6 +46,13 @@ class ModuleLoader {
                       const IncludeReader* reader = nullptr);
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length,
                       const IncludeReader* reader = nullptr);
+  // Builds the text as a load would (checks, includes, the pre-build callback) and
+  // keeps nothing: no module changes, nothing runs. The engine's messages say why not.
+  bool Check(const std::string& name, const char* text, std::size_t length,
+             const IncludeReader* reader = nullptr);
+  // The same for a file, read as LoadFromFile reads it; one that cannot be read is an
+  // error message of its own.
+  bool CheckFile(const std::string& name);
   // The loaded scripts (names as given) whose last build included the file.
   std::vector<std::string> ModulesIncluding(const std::string& path) const;
   bool IsLoaded(const std::string& name) const;
@@ -56,6 +63,11 @@ class ModuleLoader {
   void DiscardAll();
 
  private:
+  // Builds the text into the scratch module; the names of its sections and the files it
+  // included from disk are added to the lists.
+  bool BuildScratch(const std::string& name, const char* text, std::size_t length,
+                    const IncludeReader* reader, std::vector<std::string>& sectionNames,
+                    std::set<std::string>& includedFiles);
   void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);
 
   AngelScript::asIScriptEngine* engine = nullptr;  // the host's

@@ -93,7 +93,7 @@ void ScriptManager::RunExtensions(Engine* newEngine) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::string name = extensions[i].first;
     const Registration registration = extensions[i].second;
-    std::cout << "Registering " << name << "..." << std::endl;
+    if (!quietStart) std::cout << "Registering " << name << "..." << std::endl;
     try {
       registration(newEngine);
     } catch (const std::runtime_error& e) {
@@ -101,5 +101,6 @@ void ScriptManager::RunExtensions(Engine* newEngine) {
       std::cerr << (what && what[0] != '\0' ? what : "Unknown exception") << std::endl;
       std::cout << "Failed to register " << name << std::endl;
     }
+    if (extensionObserver) extensionObserver(name, newEngine);
   }
 }

@@ -57,6 +57,13 @@ class ScriptManager {
 
   // Extensions, registered in the order added when the engine starts.
   void AddExtension(const std::string& name, Registration registration);
+  // Called with each extension's name once it has registered (tools that list what
+  // each one added); set before Init.
+  void SetExtensionObserver(std::function<void(const std::string&, Engine*)> observer) {
+    extensionObserver = std::move(observer);
+  }
+  // Without the "Registering ..." lines on standard output (tools whose output is read).
+  void SetQuiet(bool quiet) { quietStart = quiet; }
 
   // Hooks (script/hooks/HookTable.h).
   void DeclareHook(const std::string& name, const std::string& declaration) {
@@ -69,6 +76,10 @@ class ScriptManager {
   template <typename... Args>
   void CallHook(const Hook<Args...>& hook, const HookArgOf<Args>&... args) {
     hooks.Call(hook, args...);
+  }
+  // Every hook declared, as (name, declaration), in the order declared.
+  std::vector<std::pair<std::string, std::string>> DeclaredHooks() const {
+    return hooks.Declared();
   }
   // By name, for hooks declared without a constant (tests).
   template <typename... Args>
@@ -88,6 +99,12 @@ class ScriptManager {
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
     return modules.LoadFromMemory(name, text, length);
   }
+  // Builds the text as a load would and keeps nothing (ModuleLoader::Check).
+  bool Check(const std::string& name, const char* text, std::size_t length,
+             const ModuleLoader::IncludeReader* reader = nullptr) {
+    return modules.Check(name, text, length, reader);
+  }
+  bool CheckFile(const std::string& name) { return modules.CheckFile(name); }
   bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
   void Unload(const std::string& name) { modules.Unload(name); }
   void SetPreBuildCallback(PreBuildCallback callback) {
@@ -110,6 +127,8 @@ class ScriptManager {
   // Declared in the order they are made; destroyed the other way round, with the
   // engine shut down first (in the destructor's body).
   std::vector<std::pair<std::string, Registration>> extensions;
+  std::function<void(const std::string&, Engine*)> extensionObserver;
+  bool quietStart = false;
   FaultLog faults;
   TimeBudget timeBudget;
   ContextPool contexts{timeBudget};
