@@ -103,6 +103,7 @@ void Application::Run() {
 
   window.create(sf::VideoMode(800, 600, 32), "Kestrunel #34", sf::Style::Default,
                 sf::ContextSettings());
+  window.setFramerateLimit(frameLimit);
   ErrorPanel panel(scripts.Faults(), Get<sf::Font>());  // outlives the loop that draws it
   MainLoop loop(window, *stateManager, scripts, watcher);
   if (errorPanel) loop.overlay = &panel;

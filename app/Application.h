@@ -36,6 +36,8 @@ class Application {
   void Run();
   // Whether Run draws the panel of script faults over the game (it does by default).
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
+  // Frames per second Run holds the window to; 0 (the default) never waits.
+  void SetFrameLimit(unsigned fps) { frameLimit = fps; }
 
   StateManager& States() { return *stateManager; }
   const ServiceRegistry& Services() const { return services; }
@@ -46,6 +48,7 @@ class Application {
   ServiceRegistry services;
   std::unique_ptr<StateManager> stateManager;  // destroyed before the services
   bool errorPanel = true;
+  unsigned frameLimit = 0;
 };
 
 // The smallest observed step of a clock, over 1000 tries.

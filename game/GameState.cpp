@@ -53,6 +53,33 @@ void GameState::LoadLevelFromScript(const std::string& path) {
     state->LoadLevel(path);
 }
 
+namespace {
+
+GameState* StateOfScript() {
+  asIScriptContext* context = asGetActiveContext();
+  return context ? user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()) : nullptr;
+}
+
+void PauseFromScript(bool paused) {
+  if (GameState* state = StateOfScript()) state->SetPaused(paused);
+}
+
+bool PausedFromScript() {
+  GameState* state = StateOfScript();
+  return state && state->Paused();
+}
+
+void TypeKeysFromScript(const std::string& keys) {
+  if (GameState* state = StateOfScript()) state->TypeKeys(keys);
+}
+
+void RegisterOnce(asIScriptEngine* engine, const char* declaration, const asSFuncPtr& function) {
+  if (!engine->GetGlobalFunctionByDecl(declaration))
+    engine->RegisterGlobalFunction(declaration, function, asCALL_CDECL);
+}
+
+}  // namespace
+
 void GameState::OnEnter(sf::RenderTarget* target) {
   sf::View view = target->getView();
   view.zoom(0.5f);
@@ -81,9 +108,10 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     // stays registered after the state is gone, and a script destructor run at exit may
     // still call it.
     user_data::Set<user_data::EngineKey::kGameState>(engine, this);
-    if (!engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
-      engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
-                                     asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
+    RegisterOnce(engine, "void LoadLevel(const string&in)", asFUNCTION(LoadLevelFromScript));
+    RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
+    RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
+    RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
     scripts->DeclareHook(kOnCommand);
     scripts->DeclareHook(kOnLevelEnd);
     scripts->SetPreBuildCallback(&AddScriptEntitySection);
@@ -126,31 +154,55 @@ void GameState::FileRemoved(const std::string& removed) {
 }
 
 void GameState::OnEvent(const sf::Event& event) {
-  if (level.walls.empty() || event.type != sf::Event::TextEntered) return;
+  if (event.type != sf::Event::TextEntered) return;
   if (event.text.unicode == '0' || event.text.unicode == '1')
-    input += static_cast<char>(event.text.unicode);
+    Type(static_cast<char>(event.text.unicode));
+}
+
+void GameState::Type(char key) {
+  if (level.walls.empty() || paused) return;
+  if (ending) {
+    // The level is won: a key now would be charged to it, or lost without a word.
+    ignoredCue = kCueDuration;
+    return;
+  }
+  input += key;
+  lastKey = clock->Now();
+}
+
+void GameState::TypeKeys(const std::string& keys) {
+  for (const char key : keys)
+    if (key == '0' || key == '1') Type(key);
+}
+
+void GameState::SetPaused(bool pause) {
+  if (pause == paused) return;
+  const Timestamp now = clock->Now();
+  if (pause) {
+    pausedAt = now;
+  } else {
+    // The beat resumes with as much of its second left as it had.
+    const Timespan stood = now - pausedAt;
+    nextBeat += stood;
+    heldUntil += stood;
+    lastKey += stood;
+  }
+  paused = pause;
 }
 
 void GameState::Beat(Timestamp now) {
-  if (Program* program = level.robot.program.get()) {
-    // Copied: a hook may load another level, and the program with it.
-    const std::string name = program->CommandName(input);
-    const bool executed = program->Execute(input, level.robot);
-    const sf::SoundBuffer* buffer = tickSound.get();
-    float volume = kTickVolume;
-    if (executed || !name.empty()) {
-      history.push_front(name);
-      if (history.size() > kHistoryLength) history.pop_back();
-      if (!input.empty() && services.scripts) services.scripts->CallHook(kOnCommand, input, name);
-      const bool nop = name == "NOP";
-      buffer = nop ? failSound.get() : successSound.get();
-      volume = nop ? kFailVolume : kSuccessVolume;
-    }
-    if (buffer) sound.setBuffer(*buffer);
-    sound.setVolume(volume);
-    sound.play();
+  // A single key typed just before the beat may be the first of two: wait for the
+  // second a little, rather than split the command.
+  if (held) RunCommand();  // a hold the next beat caught up with: it ends first
+  const bool late = input.size() == 1 && nextBeat - lastKey <= kLateWindow;
+  if (late && level.robot.program) {
+    held = true;
+    heldUntil = nextBeat + kGrace;
+  } else {
+    RunCommand();
   }
-  input.clear();
+  flash = kFlashDuration;
+  flashHeld = held;
   nextBeat = now + kBeat;
   if (ballDirection > 0) {
     ballDirection = -1.0f;
@@ -161,9 +213,36 @@ void GameState::Beat(Timestamp now) {
   }
 }
 
+void GameState::RunCommand() {
+  held = false;
+  if (Program* program = level.robot.program.get()) {
+    // Copied: a hook may load another level, and the program with it.
+    const std::string bits = input;
+    input.clear();
+    const std::string name = program->CommandName(bits);
+    const bool executed = program->Execute(bits, level.robot);
+    const sf::SoundBuffer* buffer = tickSound.get();
+    float volume = kTickVolume;
+    if (executed || !name.empty()) {
+      history.push_front(name);
+      if (history.size() > kHistoryLength) history.pop_back();
+      if (!bits.empty() && services.scripts) services.scripts->CallHook(kOnCommand, bits, name);
+      const bool nop = name == "NOP";
+      buffer = nop ? failSound.get() : successSound.get();
+      volume = nop ? kFailVolume : kSuccessVolume;
+    }
+    if (buffer) sound.setBuffer(*buffer);
+    sound.setVolume(volume);
+    sound.play();
+  }
+  input.clear();
+}
+
 void GameState::Tick(const Timespan& step) {
   inFrame = true;
+  if (paused) return;
   const Timestamp now = clock->Now();
+  if (held && (input.size() >= 2 || now >= heldUntil)) RunCommand();
   if (now >= nextBeat) Beat(now);
   level.robot.Update(step);
   {
@@ -179,6 +258,10 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
+      // What was typed toward the next beat would be charged to the won level.
+      if (!input.empty()) ignoredCue = kCueDuration;
+      input.clear();
+      held = false;
       return;
     }
   }
@@ -200,10 +283,13 @@ void GameState::Tick(const Timespan& step) {
 void GameState::Update(const Timespan& elapsed) {
   inFrame = true;
   scriptFolder.Update(clock->Now());
-  if (ending) endTimer -= Seconds(elapsed);
-  beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
-  tracks.Update(elapsed);
-  {
+  if (!paused) {
+    const float s = Seconds(elapsed);
+    if (ending) endTimer -= s;
+    flash = flash > s ? flash - s : 0.0f;
+    ignoredCue = ignoredCue > s ? ignoredCue - s : 0.0f;
+    beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
+    tracks.Update(elapsed);
     Busy walk(*this);
     const std::size_t count = level.Entities().size();
     for (std::size_t i = 0; i < count && i < level.Entities().size(); ++i)
@@ -224,7 +310,15 @@ void GameState::LoadLevel(const std::string& path) {
   pendingLevel.reset();
   {
     Busy loading(*this);
-    if (LevelLoader(services).Load(level, path)) levelPath = path;
+    if (LevelLoader(services).Load(level, path)) {
+      levelPath = path;
+      // A level loaded afresh (a restart too) starts with nothing typed or shown.
+      input.clear();
+      history.clear();
+      held = false;
+      ending = false;
+      endTimer = 0.0f;
+    }
     level.robot.tracks = &tracks;
   }
   // A load that scripts asked for during this one (a level that loads itself from its
