@@ -120,5 +120,9 @@ void Application::Run() {
   loop.worldView = window.getView();  // a view the state set while entering stays
 
   loop.Begin(Now());
-  while (window.isOpen()) loop.Frame(Now());
+  while (window.isOpen()) {
+    loop.Frame(Now());
+    // The state is the manager's and stays current while the window is open.
+    if (state->QuitAsked()) window.close();
+  }
 }

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "game/Entity.h"
@@ -69,6 +70,20 @@ bool PausedFromScript() {
   return state && state->Paused();
 }
 
+bool WonFromScript() {
+  GameState* state = StateOfScript();
+  return state && state->Ending();
+}
+
+float BeatFromScript() {
+  GameState* state = StateOfScript();
+  return state ? state->BeatProgress() : 0.0f;
+}
+
+void QuitFromScript() {
+  if (GameState* state = StateOfScript()) state->AskToQuit();
+}
+
 void TypeKeysFromScript(const std::string& keys) {
   if (GameState* state = StateOfScript()) state->TypeKeys(keys);
 }
@@ -112,6 +127,9 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
     RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
     RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
+    RegisterOnce(engine, "bool LevelWon()", asFUNCTION(WonFromScript));
+    RegisterOnce(engine, "float BeatProgress()", asFUNCTION(BeatFromScript));
+    RegisterOnce(engine, "void QuitGame()", asFUNCTION(QuitFromScript));
     scripts->DeclareHook(kOnCommand);
     scripts->DeclareHook(kOnLevelEnd);
     scripts->SetPreBuildCallback(&AddScriptEntitySection);
@@ -163,6 +181,7 @@ void GameState::Type(char key) {
   if (level.walls.empty() || paused) return;
   if (ending) {
     // The level is won: a key now would be charged to it, or lost without a word.
+    if (ignoredCue <= 0.0f) std::cout << "keys ignored: the level is won" << std::endl;
     ignoredCue = kCueDuration;
     return;
   }
@@ -258,6 +277,7 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
+      std::cout << "all goals reached" << std::endl;
       // What was typed toward the next beat would be charged to the won level.
       if (!input.empty()) ignoredCue = kCueDuration;
       input.clear();

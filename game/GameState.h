@@ -51,6 +51,9 @@ class GameState : public IState {
   // Appends 0s and 1s to the input as if typed (the scripts' "void TypeKeys(const
   // string&in)", for demonstrations); anything else is ignored.
   void TypeKeys(const std::string& keys);
+  // Scripts' "void QuitGame()": the application closes the window after this frame.
+  void AskToQuit() { quitAsked = true; }
+  bool QuitAsked() const { return quitAsked; }
 
   // A file of the working folder was written (as the watcher names it): a new game script
   // or one whose builds failed is built, a level source (or a file it embeds) is built
@@ -132,6 +135,7 @@ class GameState : public IState {
   bool flashHeld = false;   // the flashing beat is holding its input
   float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
   bool paused = false;
+  bool quitAsked = false;
   Timestamp pausedAt;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;

@@ -36,7 +36,16 @@ void Robot::Update(const Timespan& step) {
   const float lead = speed < 0.0f ? -kReach * t : kReach * t;
   const sf::Vector2f probe = getPosition() + forward * lead + d;
   // Without a board there are no cells: everything is blocked, as off the board.
-  const bool blocked = !board || board->CellBlocked(board->CellOf(probe.x), board->CellOf(probe.y));
+  bool blocked = !board || board->CellBlocked(board->CellOf(probe.x), board->CellOf(probe.y));
+  if (!blocked && entities) {
+    for (const Entity* entity : *entities) {
+      if (!entity->solid || !entity->board) continue;
+      const sf::Vector2f at = entity->getPosition();
+      if (board->CellOf(at.x) == board->CellOf(probe.x) &&
+          board->CellOf(at.y) == board->CellOf(probe.y))
+        blocked = true;
+    }
+  }
   if (blocked) {
     speed = 0.0f;
     targetSpeed = 0.0f;

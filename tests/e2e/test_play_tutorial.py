@@ -12,8 +12,8 @@ import time
 
 from game_window import Game, ink, move_to_origin, screenshot
 
-# The interface draws the newest command of the history centred at (W - 75, 50).
-HISTORY = (660, 42, 130, 18)
+# The interface draws the newest command of the history centred at (W - 60, 88).
+HISTORY = (682, 78, 116, 22)
 TITLE = (16, 6, 290, 26)
 
 
