@@ -277,7 +277,7 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
-      std::cout << "all goals reached" << std::endl;
+      std::cout << "goals reached: the level is won" << std::endl;
       // What was typed toward the next beat would be charged to the won level.
       if (!input.empty()) ignoredCue = kCueDuration;
       input.clear();

@@ -55,27 +55,27 @@ LevelInfo Info(uint index) {
                  "The robot keeps its speed while it turns.",
                  "1 . . . 10 . . 01");
     case 2:
-      return Row("Tutorial3.lvl", "Stopping", 7, 12, 7, 32,
+      return Row("Tutorial3.lvl", "Stopping", 3, 12, 7, 32,
                  "0 stops. Driven for N beats and stopped, the robot has gone N cells.\n"
                  "00 creeps at half speed.",
-                 "1 . . . 0 01 1 . . 10 10 1");
+                 "1 . . . 01 . 11");
     case 3:
-      return Row("Tutorial4.lvl", "Reverse", 5, 10, 6, 32,
+      return Row("Tutorial4.lvl", "Reverse", 3, 10, 6, 32,
                  "11 backs up at half speed: two beats a cell. The way on is behind you.",
-                 "1 . . 11 . . . . . . . 0 10 1");
+                 "1 . 11 . . . . . . 01");
     case 4:
-      return Row("Zigzag.lvl", "Zigzag", 8, 15, 7, 32,
+      return Row("Zigzag.lvl", "Zigzag", 7, 15, 7, 32,
                  "Three goals, one at the bottom of a pocket. Turn on the move, back out.",
-                 "1 . . 10 . . . . 11 . 0 01 1 . . . . . 01 . . 10");
+                 "1 . . 10 . . . . 11 . 01 1 . . . . . 01 . . 10");
     case 5:
-      return Row("TheLock.lvl", "The lock", 8, 13, 9, 32,
+      return Row("TheLock.lvl", "The lock", 7, 13, 9, 32,
                  "The door opens when you enter the lock's code on four beats in a row.\n"
                  "A wrong command or a silent beat starts the code again. Then find the goal.",
-                 "10 01 01 10 1 . . . . . . 0 10 1");
+                 "00 10 01 01 10 .*10 10 . . . . . 1");
     case 6:
       return Row("OpenFloor.lvl", "Open floor", 4, 24, 16, 20,
                  "Small cells: a goal counts from the cells around it too.",
-                 "1 .*18 10 .*10 10 .*17 10");
+                 "1 .*17 10 .*10 10 .*17 10");
     case 7:
       return Row("Maze.lvl", "The maze", 23, 20, 15, 32,
                  "Four goals at the ends of dead ends. Can you match the par?",

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationHooks.h"
 #include "game/GameClock.h"
 #include "game/GameState.h"
 #include "script/calls/UserData.h"
@@ -80,6 +81,8 @@ class ContentGame {
   bool StepToBeat(int limit = 200);
   // A typed character: to the state, then to the "Text.Entered" hook.
   void Key(char c);
+  // A key pressed and released, as the main loop passes it to the "Keyboard.Key" hook.
+  void Press(sf::Keyboard::Key key);
   // One beat of a solution: types it, then steps until the beat has taken it.
   bool Play(const std::string& beat);
   // Draws one frame into `target` as the main loop does: the world, then the interface.
@@ -220,6 +223,11 @@ inline void ContentGame::Key(char c) {
   event.text.unicode = static_cast<sf::Uint32>(static_cast<unsigned char>(c));
   state->OnEvent(event);
   Scripts().CallHook("Text.Entered", static_cast<std::uint32_t>(event.text.unicode));
+}
+
+inline void ContentGame::Press(sf::Keyboard::Key key) {
+  Scripts().CallHook(kKeyboardKeyHook, key, true);
+  Scripts().CallHook(kKeyboardKeyHook, key, false);
 }
 
 inline bool ContentGame::Play(const std::string& beat) {

@@ -56,7 +56,7 @@ def main(binary, content):
                       "the first command after the restart")
 
         # Won: the view spins away for 2.5 s. A key now is ignored, with a word.
-        game.wait_for(lambda: "all goals reached" in game.stdout(), "the goal", timeout=60)
+        game.wait_for(lambda: "goals reached: the level is won" in game.stdout(), "the goal", timeout=60)
         game.type(wid, "1")
         game.wait_for(lambda: "keys ignored: the level is won" in game.stdout(), "the cue")
         game.wait_for(lambda: "level Tutorial1 done: 1 command, par 1" in game.stdout(),
