@@ -19,6 +19,9 @@
 #include "resources/ResourceManager.h"
 #include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
+#include "storage/DataFolder.h"
+#include "storage/LinuxFileSystem.h"
+#include "storage/SaveStore.h"
 #include "watch/FileWatcher.h"
 
 using namespace AngelScript;
@@ -41,7 +44,10 @@ void PrintClockLines(std::ostream& out, Timestamp now, Timespan precision) {
     out << "This might lead to problems running the application on your platform..." << std::endl;
 }
 
-Application::Application() : stateManager(std::make_unique<StateManager>(this)) {
+Application::Application()
+    : stateManager(std::make_unique<StateManager>(this)),
+      files(std::make_unique<LinuxFileSystem>()),
+      saveStore(std::make_unique<SaveStore>(*files, DataFolder())) {
   PrintClockLines(std::cout, Now(), MeasureClockPrecision(&Now));
   // Creation and destruction follow this order, whatever the registration order.
   services.SetOrder({typeid(ScriptManager), typeid(sf::RenderWindow), typeid(Application),
@@ -76,8 +82,9 @@ void Application::Init() {
   else
     Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");
 
+  saveStore->Load();
   ScriptManager& scripts = *Get<ScriptManager>();
-  AddScriptExtensions(scripts, *Get<ResourceManager>());
+  AddScriptExtensions(scripts, *Get<ResourceManager>(), *saveStore);
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();
@@ -107,6 +114,7 @@ void Application::Run() {
   ErrorPanel panel(scripts.Faults(), Get<sf::Font>());  // outlives the loop that draws it
   MainLoop loop(window, *stateManager, scripts, watcher);
   if (errorPanel) loop.overlay = &panel;
+  loop.saved = saveStore.get();
   loop.uiView = window.getDefaultView();
   loop.worldView = sf::View(sf::Vector2f(0, 0), sf::Vector2f(0, 2500));
   FitViews(window.getSize(), loop.uiView, loop.worldView);

@@ -11,6 +11,9 @@
 #include "game/LevelServices.h"
 #include "state/StateManager.h"
 
+class FileSystem;
+class SaveStore;
+
 class Application {
  public:
   Application();
@@ -40,6 +43,8 @@ class Application {
   void SetFrameLimit(unsigned fps) { frameLimit = fps; }
 
   StateManager& States() { return *stateManager; }
+  // The player's saved data, read from the data folder by Init.
+  SaveStore& Saved() { return *saveStore; }
   const ServiceRegistry& Services() const { return services; }
   // What the game state and the level loader use, from the registry.
   LevelServices GameServices() const;
@@ -47,6 +52,9 @@ class Application {
  private:
   ServiceRegistry services;
   std::unique_ptr<StateManager> stateManager;  // destroyed before the services
+  // Destroyed after the services, so what scripts store while they end is written too.
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<SaveStore> saveStore;  // uses `files`
   bool errorPanel = true;
   unsigned frameLimit = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/Overlay.h"
 #include "script/host/ScriptManager.h"
 #include "state/StateManager.h"
+#include "storage/SaveStore.h"
 #include "watch/FileWatcher.h"
 
 void FitViews(sf::Vector2u windowSize, sf::View& uiView, sf::View& worldView) {
@@ -76,6 +77,9 @@ void MainLoop::Frame(Timestamp now) {
       engine->GarbageCollect(AngelScript::asGC_ONE_STEP, 1);
     nextCollection = now + kCollectionInterval;
   }
+
+  // Last, so that whatever the frame's scripts stored is on disk before the next frame.
+  if (saved) saved->Flush();
 }
 
 void MainLoop::HandleChangedFile() {

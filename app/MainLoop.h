@@ -17,6 +17,7 @@ class RenderWindow;
 }  // namespace sf
 class FileWatcher;
 class Overlay;
+class SaveStore;
 class ScriptManager;
 class StateManager;
 
@@ -46,6 +47,8 @@ class MainLoop {
   std::function<bool(const std::string&)> changedFile;
   std::function<void(const std::string&)> removedFile;
   Overlay* overlay = nullptr;  // drawn over everything; not owned, may be null
+  SaveStore* saved =
+      nullptr;  // written at the end of a frame that changed it; not owned, may be null
 
  private:
   void HandleChangedFile();

@@ -15,6 +15,8 @@
 #include "script/types/StringUtils.h"
 #include "script_api/BindingTable.h"
 #include "script_api/MathTypes.h"
+#include "script_api/Random.h"
+#include "script_api/Storage.h"
 #include "script_api/Time.h"
 
 using namespace AngelScript;
@@ -32,6 +34,12 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   InstallBindingTable(scripts);
   AddResourcesExtension(scripts, resources);
   scripts.AddExtension("Entity", &RegisterEntityApi);
+  scripts.AddExtension("Random", &RegisterRandomApi);
+}
+
+void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources, SaveStore& saved) {
+  AddScriptExtensions(scripts, resources);
+  AddStorageExtension(scripts, saved);
 }
 
 void DeclareApplicationHooks(ScriptManager& scripts) {

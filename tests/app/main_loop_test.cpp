@@ -221,3 +221,38 @@ TEST(MainLoopIncludes, ASavedIncludeRebuildsItsIncluders) {
 }
 
 }  // namespace
+
+// What a frame's scripts store is in the file when the frame ends, and a reload of the
+// script keeps counting from the stored value.
+TEST(MainLoopStorage, AFrameThatStoredSomethingEndsWithItOnDisk) {
+  ScriptHarness h(ScriptHarness::Api::Game);
+  const std::string script = R"(
+    class Counter {
+      void Bind() { Hooks::Add("Update", "OnUpdate"); }
+      void OnUpdate(const Timespan&in) { Storage::SetInt("frames", Storage::GetInt("frames") + STEP); }
+    }
+    Counter counter;
+    void OnLoad() { counter.Bind(); }
+  )";
+  const auto withStep = [&](const char* step) {
+    std::string text = script;
+    text.replace(text.find("STEP"), 4, step);
+    return text;
+  };
+  ASSERT_TRUE(h.Load(withStep("1")));
+  sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop storage test");
+  StateManager states(nullptr);
+  states.target = &window;
+  FileWatcher watcher;
+  MainLoop loop(window, states, h.scripts, watcher);
+  loop.pollEvent = [](sf::Event&) { return false; };
+  loop.saved = &h.saved;
+  loop.Begin(Timestamp());
+  loop.Frame(Timestamp() + ms(1));
+  EXPECT_EQ(h.savedFiles.files["/data/save.json"], "{\n  \"frames\": 1\n}\n");
+  ASSERT_TRUE(h.Load(withStep("10")));
+  loop.Frame(Timestamp() + ms(2));
+  EXPECT_FALSE(h.saved.Dirty());
+  EXPECT_EQ(h.savedFiles.files["/data/save.json"], "{\n  \"frames\": 11\n}\n");
+  EXPECT_EQ(h.savedFiles.writes, 2);
+}

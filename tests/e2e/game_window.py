@@ -16,8 +16,11 @@ PLATFORM_LINES = {"Setting vertical sync not supported"}
 
 
 class Game:
-    def __init__(self, binary, content, remove=(), files=None, prepare=None):
+    def __init__(self, binary, content, remove=(), files=None, prepare=None, data=None):
         self.dir = tempfile.mkdtemp(prefix="kestrunel-e2e-")
+        # The saved-data folder: a fresh one unless the test shares one between runs.
+        self.own_data = data is None
+        self.data = tempfile.mkdtemp(prefix="kestrunel-e2e-data-") if data is None else data
         shutil.copytree(content, self.dir, dirs_exist_ok=True)
         for name in remove:
             os.remove(os.path.join(self.dir, name))
@@ -29,8 +32,9 @@ class Game:
             prepare(self.dir)  # last changes to the folder before the game starts in it
         self.out = open(os.path.join(self.dir, "stdout.txt"), "w+")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "w+")
+        env = dict(os.environ, KESTRUNEL_DATA_DIR=self.data)
         self.proc = subprocess.Popen([binary], cwd=self.dir, stdout=self.out, stderr=self.err,
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, env=env)
 
     def stdout(self):
         with open(self.out.name) as f:
@@ -100,6 +104,8 @@ class Game:
         self.out.close()
         self.err.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+        if self.own_data:
+            shutil.rmtree(self.data, ignore_errors=True)
 
 
 def move_to_origin(wid):

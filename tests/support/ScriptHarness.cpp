@@ -50,7 +50,7 @@ void AddStandardExtensions(ScriptManager& scripts) {
 
 ScriptHarness::ScriptHarness(Api api) {
   if (api == Api::Game) {
-    AddScriptExtensions(scripts, resources);
+    AddScriptExtensions(scripts, resources, saved);
     DeclareApplicationHooks(scripts);
   } else {
     AddStandardExtensions(scripts);

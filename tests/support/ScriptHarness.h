@@ -17,6 +17,8 @@
 
 #include "resources/ResourceManager.h"
 #include "script/host/ScriptManager.h"
+#include "storage/FakeFileSystem.h"
+#include "storage/SaveStore.h"
 
 // Swaps std::cout and std::cerr for string buffers while it lives. What it caught is
 // written to the real standard error when the running test has failed.
@@ -82,6 +84,9 @@ class ScriptHarness {
 
   OutputCapture capture;      // first: catches the host's output until it is gone
   ResourceManager resources;  // outlives the host, whose scripts may hold handles
+  // With Api::Game, the "Storage" namespace works on this store, in memory, in "/data".
+  FakeFileSystem savedFiles;
+  SaveStore saved{savedFiles, "/data"};
   ScriptManager scripts;
 
  private:
