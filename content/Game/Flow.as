@@ -106,19 +106,27 @@ Resources::SoundBuffer goalSound;
 array<int> best;      // per level: the fewest commands it was cleared with; -1: not yet
 string progressNote;  // shown on screen when the kept progress could not be read
 
+// Kept under "best." and the level's name, so that a change to the table's order keeps it.
+string ProgressKey(uint index) { return "best." + NameOf(Info(index).file); }
+
 void LoadProgress() {
   best.resize(LevelCount());
-  for (uint i = 0; i < best.length(); i++) best[i] = -1;
+  for (uint i = 0; i < best.length(); i++) best[i] = int(Storage::GetInt(ProgressKey(i), -1));
+  if (Storage::LostOnLoad())
+    progressNote = "Your saved progress could not be read (the file was damaged): starting afresh.";
+  if (!progressNote.isEmpty()) println(progressNote);
 }
 
-void SaveProgress() {}
+void SaveProgress(uint index) { Storage::SetInt(ProgressKey(index), best[index]); }
 
 bool Cleared(uint index) { return index < best.length() && best[index] >= 0; }
 
 void Record(uint index, int count) {
   if (index >= best.length()) return;
-  if (!Cleared(index) || count < best[index]) best[index] = count;
-  SaveProgress();
+  if (Cleared(index) && count >= best[index]) return;
+  best[index] = count;
+  SaveProgress(index);
+  progressNote = "";  // what was lost is behind the player now
 }
 
 // The first level not cleared yet; LevelCount() when all are.
@@ -379,8 +387,13 @@ class Flow {
       DrawLevel(r);
     }
     if (menu != kNoMenu) DrawMenu(r);
-    if (!progressNote.isEmpty())
-      Label(r, progressNote, kMargin, screenHeight - 84, 15, sf::Color(255, 150, 120));
+    if (!progressNote.isEmpty()) {
+      sf::RectangleShape back(sf::Vec2(screenWidth - kRightColumn - kMargin, 24));
+      back.Position = sf::Vec2(kMargin / 2, screenHeight - 90);
+      back.FillColor = Rgba(60, 20, 16, 230);
+      r.Draw(back);
+      Label(r, progressNote, kMargin, screenHeight - 87, 15, sf::Color(255, 170, 140));
+    }
   }
 }
 
@@ -517,7 +530,14 @@ void OnLoad() {
   Announce(current);
   // Back for more: offer the first level not cleared yet.
   const uint open = FirstOpen();
-  if (open > 0) OpenMenu(open < LevelCount() ? kContinueMenu : kSelectMenu);
+  if (open == 0) return;
+  if (open < LevelCount()) {
+    println("continue from level " + (open + 1) + ": " + Info(open).title + "?");
+    OpenMenu(kContinueMenu);
+  } else {
+    println("every level cleared: pick one");
+    OpenMenu(kSelectMenu);
+  }
 }
 
 void OnReload() {

@@ -89,6 +89,9 @@ class ContentGame {
   void DrawFrame();
 
   ScriptManager& Scripts() { return game.Scripts(); }
+  // The saved data the "Storage" namespace works on (in memory); fill it before Enter.
+  SaveStore& Saved() { return game.saved; }
+  FakeFileSystem& SavedFiles() { return game.savedFiles; }
   GameState& State() { return *state; }
   Level& CurrentLevel() { return state->CurrentLevel(); }
   std::string Out() const { return game.Out(); }

@@ -117,4 +117,44 @@ TEST_F(Flow, EveryLevelsDemonstrationClearsIt) {
   EXPECT_EQ(game.Err(), "");
 }
 
+// Progress between runs: the best of each cleared level goes to the saved data; a game
+// started with some cleared offers the first level not cleared; a damaged file starts
+// afresh and says so.
+TEST(FlowProgress, ClearedLevelsAreSavedAndOfferedBackAndADamagedFileIsSaidSo) {
+  if (!ContentGame::HasDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  {
+    ContentGame game;
+    game.Enter();
+    ASSERT_TRUE(game.StepToBeat());
+    EXPECT_EQ(game.Count("continue from"), 0);  // nothing cleared yet: no offer
+    ASSERT_TRUE(game.Play("1"));
+    for (int i = 0; i < 67 * 20 && game.Count(" done: ") == 0; ++i) game.Step();
+    ASSERT_EQ(game.Count("level Tutorial1 done: 1 command"), 1);
+    EXPECT_EQ(game.Saved().GetInt("best.Tutorial1", -1), 1);
+    EXPECT_FALSE(game.Saved().Has("best.Tutorial2"));
+  }
+  {
+    ContentGame game;
+    game.Saved().SetInt("best.Tutorial1", 1);
+    game.Saved().SetInt("best.Tutorial2", 4);
+    game.Enter();
+    EXPECT_EQ(game.Count("continue from level 3: Stopping?\n"), 1) << game.Out();
+    EXPECT_TRUE(game.State().Paused());
+    game.Press(sf::Keyboard::Return);
+    EXPECT_FALSE(game.State().Paused());
+    EXPECT_EQ(game.State().LevelPath(), "Tutorial3.lvl");
+    EXPECT_EQ(game.Err(), "");
+  }
+  {
+    ContentGame game;
+    // Cut in half by a crash: not JSON any more.
+    game.SavedFiles().files = {{"/data/save.json", "{\"best.Tutorial1\": 1, \"best.Tut"}};
+    game.Saved().Load();
+    game.Enter();
+    EXPECT_EQ(game.Count("Your saved progress could not be read"), 1) << game.Out();
+    EXPECT_EQ(game.Count("continue from"), 0);
+    EXPECT_FALSE(game.State().Paused());
+  }
+}
+
 }  // namespace

@@ -84,6 +84,23 @@ TEST_F(RobotTest, ItStopsWhereItsLeadingEndMeetsAWall) {
   EXPECT_LT(robot().getPosition().x + 12.8f, 96.0f);
 }
 
+// A solid entity (a shut door) stops the robot as a wall does, until it is no longer solid.
+TEST_F(RobotTest, ASolidEntityStopsItLikeAWall) {
+  Board(32.0f, [](LevelWriter& w) { w.Goal(4, 2); });
+  GoalAt(0)->solid = true;
+  robot().setPosition(16.0f, 80.0f);  // (0, 2), heading along +x
+  robot().targetSpeed = 1.0f;
+  for (int i = 0; i < 600; ++i) robot().Update(kStep);
+  EXPECT_FLOAT_EQ(robot().speed, 0.0f);
+  EXPECT_GT(robot().getPosition().x + 12.8f, 127.0f);  // nose at the entity's cell, x = 128
+  EXPECT_LT(robot().getPosition().x + 12.8f, 128.0f);
+  EXPECT_FALSE(GoalAt(0)->IsCompleted());
+  GoalAt(0)->solid = false;
+  robot().targetSpeed = 1.0f;
+  for (int i = 0; i < 200; ++i) robot().Update(kStep);
+  EXPECT_TRUE(GoalAt(0)->IsCompleted());
+}
+
 TEST_F(RobotTest, EnteringAGoalsCellCompletesItOnceWithOneSound) {
   Board(32.0f, [](LevelWriter& w) { w.Goal(1, 0).Goal(2, 0); });
   robot().setPosition(17.0f, 16.0f);  // in (0, 0), heading along +x toward (1, 0)
