@@ -84,6 +84,10 @@ void QuitFromScript() {
   if (GameState* state = StateOfScript()) state->AskToQuit();
 }
 
+void StartFromScript(const std::string& path) {
+  if (GameState* state = StateOfScript()) state->StartLevel(path);
+}
+
 void TypeKeysFromScript(const std::string& keys) {
   if (GameState* state = StateOfScript()) state->TypeKeys(keys);
 }
@@ -124,6 +128,7 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     // still call it.
     user_data::Set<user_data::EngineKey::kGameState>(engine, this);
     RegisterOnce(engine, "void LoadLevel(const string&in)", asFUNCTION(LoadLevelFromScript));
+    RegisterOnce(engine, "void StartLevel(const string&in)", asFUNCTION(StartFromScript));
     RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
     RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
     RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
@@ -213,8 +218,11 @@ void GameState::Beat(Timestamp now) {
   // A single key typed just before the beat may be the first of two: wait for the
   // second a little, rather than split the command.
   if (held) RunCommand();  // a hold the next beat caught up with: it ends first
-  const bool late = input.size() == 1 && nextBeat - lastKey <= kLateWindow;
-  if (late && level.robot.program) {
+  // The first beat falls at once: nothing was typed toward it.
+  const bool late = beaten && input.size() == 1 && nextBeat - lastKey <= kLateWindow;
+  beaten = true;
+  // A beat found late (a long frame) may have no grace left to wait.
+  if (late && level.robot.program && now < nextBeat + kGrace) {
     held = true;
     heldUntil = nextBeat + kGrace;
   } else {
@@ -243,9 +251,11 @@ void GameState::RunCommand() {
     const sf::SoundBuffer* buffer = tickSound.get();
     float volume = kTickVolume;
     if (executed || !name.empty()) {
+      // After the hook: a level it loads starts with an empty history, and this command,
+      // which led there, is its first entry.
+      if (!bits.empty() && services.scripts) services.scripts->CallHook(kOnCommand, bits, name);
       history.push_front(name);
       if (history.size() > kHistoryLength) history.pop_back();
-      if (!bits.empty() && services.scripts) services.scripts->CallHook(kOnCommand, bits, name);
       const bool nop = name == "NOP";
       buffer = nop ? failSound.get() : successSound.get();
       volume = nop ? kFailVolume : kSuccessVolume;
@@ -332,19 +342,26 @@ void GameState::LoadLevel(const std::string& path) {
     Busy loading(*this);
     if (LevelLoader(services).Load(level, path)) {
       levelPath = path;
-      // A level loaded afresh (a restart too) starts with nothing typed or shown.
-      input.clear();
-      history.clear();
-      held = false;
-      ending = false;
-      endTimer = 0.0f;
+      if (fresh) {
+        input.clear();
+        history.clear();
+        held = false;
+        ending = false;
+        endTimer = 0.0f;
+      }
     }
+    fresh = false;
     level.robot.tracks = &tracks;
   }
   // A load that scripts asked for during this one (a level that loads itself from its
   // own scripts, or from an entity's destructor) waits for the next frame: the window's
   // events are read in between, so no chain of loads can keep the game from answering.
   if (pendingLevel && inFrame) waitsForFrame = true;
+}
+
+void GameState::StartLevel(const std::string& path) {
+  fresh = true;
+  LoadLevel(path);
 }
 
 void GameState::RunPendingLoad() {

@@ -42,6 +42,9 @@ class GameState : public IState {
   // Scripts see it as "void LoadLevel(const string&in)". Called while the level's
   // entities are walked or a level loads, it runs once that is over.
   void LoadLevel(const std::string& path);
+  // Scripts' "void StartLevel(const string&in)": a load that starts the level afresh
+  // (a restart, a level picked from a menu): nothing typed, no history, no end sequence.
+  void StartLevel(const std::string& path);
 
   // Paused, the beat, the robot and the level's entities stand still and typed 0s and
   // 1s are not collected; on resuming the beat goes on from where it stood. Scripts see
@@ -129,6 +132,7 @@ class GameState : public IState {
   float ballDirection = -1.0f;
   float ballOffset = 0.0f;
   bool held = false;
+  bool beaten = false;  // a beat has fallen
   Timestamp heldUntil;
   Timestamp lastKey;
   float flash = 0.0f;       // seconds left of the beat's flash
@@ -136,6 +140,7 @@ class GameState : public IState {
   float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
   bool paused = false;
   bool quitAsked = false;
+  bool fresh = false;  // the load asked for is a StartLevel
   Timestamp pausedAt;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;

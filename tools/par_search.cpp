@@ -2,16 +2,19 @@
 // on each beat, with the robot simulated as the game moves it (15 ms steps, a beat every
 // 65, 67 and 69 of them at once, as the solutions test plays it: a solution must clear
 // the level at all three). Silent beats cost nothing, so the search runs by commands
-// first and beats second, and merges states whose robots are in (nearly) the same
-// place, pose and speed with the same goals done. The solutions test then plays the
-// answer through the real game before it becomes a par.
+// first and beats second, and merges states whose robots are in nearly the same place,
+// pose and speed with the same goals done (GRID units apart, 0.5 by default; a coarser
+// grid and one beat length, "-67", make a large level tractable, at the risk of missing
+// the best). The solutions test then plays the answer through the real game before it
+// becomes a par.
 //
 //   g++ -O2 -std=c++17 tools/par_search.cpp -o /tmp/par_search
-//   /tmp/par_search content/levels/Maze.txt [MAX_BEATS] [LOCK_CODE...]
+//   /tmp/par_search content/levels/Maze.txt [MAX_BEATS] [-67] [GRID] [LOCK_CODE...]
 //
 // A lock code ("10 01 01 10") makes the cell of the level's Door entity solid until the
 // code has come on that many beats in a row, and the lock a goal, as in "The lock".
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -98,14 +101,18 @@ struct Sim {
   bool won = false;
 };
 
-constexpr int kBeatLengths[] = {65, 67, 69};
+std::vector<int> beatLengths{65, 67, 69};
+float grid = 0.5f;
+constexpr std::size_t kMaxStates = 6000000;  // about 1.5 GB
 
 struct State {
   Sim sims[3];
   int parent = -1;
-  std::string typed;  // on the beat that led here
-  int commands = 0, beats = 0;
+  signed char typed = 0;  // index into the choices, on the beat that led here
+  short commands = 0, beats = 0;
 };
+
+const char* const kChoices[] = {"", "0", "1", "00", "01", "10", "11"};
 
 const Level* level;
 std::vector<std::string> lockCode;
@@ -161,32 +168,41 @@ bool Won(const Sim& s) {
   return s.done == all && (lockCode.empty() || s.code >= static_cast<int>(lockCode.size()));
 }
 
-std::string Key(const Sim& s) {
-  const Robot& r = s.robot;
-  char text[160];
-  std::snprintf(text, sizeof text, "%d %d %d %d %d %d %u %d", static_cast<int>(r.x * 2),
-                static_cast<int>(r.y * 2), static_cast<int>(std::lround(r.heading * 20)),
-                static_cast<int>(std::lround(r.speed * 40)),
-                static_cast<int>(std::lround(r.targetSpeed * 4)),
-                static_cast<int>(std::lround(r.targetHeading / 1.5707964f)), s.done, s.code);
-  return text;
+std::uint64_t Mix(std::uint64_t h, long v) {
+  h ^= static_cast<std::uint64_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
 }
 
-std::string Key(const State& s) {
-  return Key(s.sims[0]) + "|" + Key(s.sims[1]) + "|" + Key(s.sims[2]);
+std::uint64_t Key(const State& state) {
+  std::uint64_t h = 0;
+  for (std::size_t k = 0; k < beatLengths.size(); ++k) {
+    const Sim& s = state.sims[k];
+    const Robot& r = s.robot;
+    for (const long v :
+         {std::lround(r.x / grid), std::lround(r.y / grid), std::lround(r.heading * 20.0f),
+          std::lround(r.speed * 20.0f), std::lround(r.targetSpeed * 4.0f),
+          std::lround(r.targetHeading / 1.5707964f), static_cast<long>(s.done),
+          static_cast<long>(s.code), static_cast<long>(s.won)})
+      h = Mix(h, v);
+  }
+  return h;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: par_search LEVEL.txt [MAX_BEATS] [LOCK_CODE...]\n";
+    std::cerr << "usage: par_search LEVEL.txt [MAX_BEATS] [-STEPS] [GRID] [LOCK_CODE...]\n";
     return 2;
   }
   const Level read = Read(argv[1]);
   level = &read;
-  const int maxBeats = argc > 2 ? std::atoi(argv[2]) : 80;
-  for (int i = 3; i < argc; ++i) lockCode.push_back(argv[i]);
+  int arg = 2;
+  const int maxBeats = argc > arg ? std::atoi(argv[arg++]) : 80;
+  if (argc > arg && argv[arg][0] == '-') beatLengths = {std::atoi(argv[arg++] + 1)};
+  if (argc > arg && std::string(argv[arg]).find('.') != std::string::npos)
+    grid = std::strtof(argv[arg++], nullptr);
+  for (; arg < argc; ++arg) lockCode.push_back(argv[arg]);
 
   State start;
   for (Sim& sim : start.sims) {
@@ -195,30 +211,33 @@ int main(int argc, char** argv) {
     sim.robot.heading = sim.robot.targetHeading = read.heading;
   }
   std::vector<State> states{start};
-  std::unordered_set<std::string> seen{Key(start)};
+  std::unordered_set<std::uint64_t> seen{Key(start)};
   // 0-1 breadth first: a silent beat goes to the front, a command to the back.
   std::deque<int> queue{0};
-  const char* choices[] = {"", "0", "1", "00", "01", "10", "11"};
+  const std::size_t lengths = beatLengths.size();
   while (!queue.empty()) {
     const int at = queue.front();
     queue.pop_front();
     if (states[at].beats >= maxBeats) continue;
-    for (const char* typed : choices) {
+    for (int choice = 0; choice < 7; ++choice) {
+      const std::string typed = kChoices[choice];
       State next = states[at];
       bool resting = true;
-      for (const Sim& sim : next.sims)
-        resting = resting && std::fabs(sim.robot.speed) < 0.01f && sim.robot.targetSpeed == 0 &&
-                  std::fabs(sim.robot.heading - sim.robot.targetHeading) < 0.01f;
-      if (!*typed && resting && lockCode.empty()) continue;  // waiting at rest changes nothing
+      for (std::size_t k = 0; k < lengths; ++k) {
+        const Robot& r = next.sims[k].robot;
+        resting = resting && std::fabs(r.speed) < 0.01f && r.targetSpeed == 0 &&
+                  std::fabs(r.heading - r.targetHeading) < 0.01f;
+      }
+      if (typed.empty() && resting && lockCode.empty()) continue;  // waiting changes nothing
       next.parent = at;
-      next.typed = typed;
+      next.typed = static_cast<signed char>(choice);
       next.beats++;
-      if (*typed) next.commands++;
+      if (!typed.empty()) next.commands++;
       bool won = true;
-      for (int k = 0; k < 3; ++k) {
+      for (std::size_t k = 0; k < lengths; ++k) {
         Sim& sim = next.sims[k];
         if (!sim.won) Command(sim, typed);
-        for (int i = 0; i < kBeatLengths[k] && !sim.won; ++i) {
+        for (int i = 0; i < beatLengths[k] && !sim.won; ++i) {
           Step(sim);
           sim.won = Won(sim);
         }
@@ -227,19 +246,24 @@ int main(int argc, char** argv) {
       if (won) {
         std::vector<std::string> beats;
         for (const State* s = &next; s->parent >= 0; s = &states[s->parent])
-          beats.insert(beats.begin(), s->typed.empty() ? "." : s->typed);
-        std::cout << next.commands << " commands, " << next.beats << " beats:";
+          beats.insert(beats.begin(), s->typed == 0 ? "." : kChoices[s->typed]);
         while (beats.back() == ".") beats.pop_back();  // the game plays on after the last
+        std::cout << next.commands << " commands, " << next.beats << " beats:";
         for (const std::string& b : beats) std::cout << ' ' << b;
         std::cout << std::endl;
         return 0;
       }
       if (!seen.insert(Key(next)).second) continue;
+      if (states.size() >= kMaxStates) {
+        std::cout << "gave up after " << kMaxStates << " states, at " << next.commands
+                  << " commands" << std::endl;
+        return 1;
+      }
       states.push_back(next);
-      if (*typed) {
-        queue.push_back(static_cast<int>(states.size()) - 1);
-      } else {
+      if (typed.empty()) {
         queue.push_front(static_cast<int>(states.size()) - 1);
+      } else {
+        queue.push_back(static_cast<int>(states.size()) - 1);
       }
     }
   }

@@ -166,7 +166,7 @@ void Start(uint index) {
   commands = 0;
   demo = false;
   Announce(index);
-  LoadLevel(Info(index).file);
+  StartLevel(Info(index).file);
 }
 
 // The level in play from its start: commands count from zero.
@@ -175,7 +175,7 @@ void Restart() {
   commands = 0;
   demo = false;
   println("level " + NameOf(Info(current).file) + " restarted");
-  LoadLevel(Info(current).file);
+  StartLevel(Info(current).file);
 }
 
 // The solution's beats, with ".*N" spelled out as N silent beats.

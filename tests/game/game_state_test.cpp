@@ -445,8 +445,9 @@ TEST_F(GameStateTest, PausedTheBeatTheRobotAndTypingStandStill) {
   EXPECT_NE(state->CurrentLevel().robot.getPosition(), at);
 }
 
-// A restart is a load of the level in play: what was typed and shown goes with it.
-TEST_F(GameStateTest, LoadingALevelAgainStartsItAfresh) {
+// A restart starts the level in play afresh: what was typed and shown goes with it. A
+// plain load (a level loading itself, its file saved) keeps them.
+TEST_F(GameStateTest, StartingALevelAgainStartsItAfresh) {
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);
@@ -455,6 +456,9 @@ TEST_F(GameStateTest, LoadingALevelAgainStartsItAfresh) {
   Type("0");
   ASSERT_EQ(state->History().size(), 1u);
   state->LoadLevel("Tutorial1.lvl");
+  EXPECT_EQ(state->History().size(), 1u);
+  EXPECT_EQ(state->Input(), "0");
+  state->StartLevel("Tutorial1.lvl");
   EXPECT_EQ(state->History().size(), 0u);
   EXPECT_EQ(state->Input(), "");
   EXPECT_FLOAT_EQ(state->CurrentLevel().robot.speed, 0.0f);
