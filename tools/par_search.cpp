@@ -3,9 +3,10 @@
 // 65, 67 and 69 of them at once, as the solutions test plays it: a solution must clear
 // the level at all three). Silent beats cost nothing, so the search runs by commands
 // first and beats second, and merges states whose robots are in nearly the same place,
-// pose and speed with the same goals done (GRID units apart, 0.5 by default; a coarser
-// grid and one beat length, "-67", make a large level tractable, at the risk of missing
-// the best). The solutions test then plays the answer through the real game before it
+// pose and speed with the same goals done (GRID units apart at the middle beat length,
+// 0.5 by default; the other lengths count by cell). A coarser grid, one beat length
+// ("-67") or stages (PAR_STAGES below) make a large level tractable, at the risk of
+// missing the best. The solutions test then plays the answer through the real game before it
 // becomes a par.
 //
 //   g++ -O2 -std=c++17 tools/par_search.cpp -o /tmp/par_search
@@ -163,9 +164,11 @@ void Command(Sim& s, const std::string& bits) {
   }
 }
 
+unsigned target = 0;  // the goals a search is after, one bit each; 0: all of them
+
 bool Won(const Sim& s) {
-  const unsigned all = (1u << level->goals.size()) - 1;
-  return s.done == all && (lockCode.empty() || s.code >= static_cast<int>(lockCode.size()));
+  const unsigned all = target ? target : (1u << level->goals.size()) - 1;
+  return (s.done & all) == all && (lockCode.empty() || s.code >= static_cast<int>(lockCode.size()));
 }
 
 std::uint64_t Mix(std::uint64_t h, long v) {
@@ -173,16 +176,29 @@ std::uint64_t Mix(std::uint64_t h, long v) {
   return h;
 }
 
+// The middle beat length in full; the others by their cell, their speed's sign and their
+// goals only, so that three lengths cost little more than one.
 std::uint64_t Key(const State& state) {
   std::uint64_t h = 0;
+  const std::size_t middle = beatLengths.size() / 2;
   for (std::size_t k = 0; k < beatLengths.size(); ++k) {
     const Sim& s = state.sims[k];
     const Robot& r = s.robot;
+    const float t = level->tile;
+    if (k == middle) {
+      for (const long v :
+           {std::lround(r.x / grid), std::lround(r.y / grid), std::lround(r.heading * 20.0f),
+            std::lround(r.speed * 20.0f), std::lround(r.targetSpeed * 4.0f),
+            std::lround(r.targetHeading / 1.5707964f)})
+        h = Mix(h, v);
+    } else {
+      for (const long v : {static_cast<long>(r.x / t), static_cast<long>(r.y / t),
+                           static_cast<long>(r.speed > 0.05f) - static_cast<long>(r.speed < -0.05f),
+                           std::lround(r.targetSpeed * 4.0f)})
+        h = Mix(h, v);
+    }
     for (const long v :
-         {std::lround(r.x / grid), std::lround(r.y / grid), std::lround(r.heading * 20.0f),
-          std::lround(r.speed * 20.0f), std::lround(r.targetSpeed * 4.0f),
-          std::lround(r.targetHeading / 1.5707964f), static_cast<long>(s.done),
-          static_cast<long>(s.code), static_cast<long>(s.won)})
+         {static_cast<long>(s.done), static_cast<long>(s.code), static_cast<long>(s.won)})
       h = Mix(h, v);
   }
   return h;
@@ -190,26 +206,9 @@ std::uint64_t Key(const State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: par_search LEVEL.txt [MAX_BEATS] [-STEPS] [GRID] [LOCK_CODE...]\n";
-    return 2;
-  }
-  const Level read = Read(argv[1]);
-  level = &read;
-  int arg = 2;
-  const int maxBeats = argc > arg ? std::atoi(argv[arg++]) : 80;
-  if (argc > arg && argv[arg][0] == '-') beatLengths = {std::atoi(argv[arg++] + 1)};
-  if (argc > arg && std::string(argv[arg]).find('.') != std::string::npos)
-    grid = std::strtof(argv[arg++], nullptr);
-  for (; arg < argc; ++arg) lockCode.push_back(argv[arg]);
-
-  State start;
-  for (Sim& sim : start.sims) {
-    sim.robot.x = (read.startX + 0.5f) * read.tile;
-    sim.robot.y = (read.startY + 0.5f) * read.tile;
-    sim.robot.heading = sim.robot.targetHeading = read.heading;
-  }
+// The fewest commands from `start` to the goals of `target`: true with the beats typed
+// and the state after the last of them.
+bool Search(const State& start, int maxBeats, std::vector<std::string>& found, State& end) {
   std::vector<State> states{start};
   std::unordered_set<std::uint64_t> seen{Key(start)};
   // 0-1 breadth first: a silent beat goes to the front, a command to the back.
@@ -237,9 +236,10 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; k < lengths; ++k) {
         Sim& sim = next.sims[k];
         if (!sim.won) Command(sim, typed);
-        for (int i = 0; i < beatLengths[k] && !sim.won; ++i) {
+        // The whole beat, so that a stage's end is where the next one starts from.
+        for (int i = 0; i < beatLengths[k]; ++i) {
           Step(sim);
-          sim.won = Won(sim);
+          sim.won = sim.won || Won(sim);
         }
         won = won && sim.won;
       }
@@ -247,17 +247,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> beats;
         for (const State* s = &next; s->parent >= 0; s = &states[s->parent])
           beats.insert(beats.begin(), s->typed == 0 ? "." : kChoices[s->typed]);
-        while (beats.back() == ".") beats.pop_back();  // the game plays on after the last
-        std::cout << next.commands << " commands, " << next.beats << " beats:";
-        for (const std::string& b : beats) std::cout << ' ' << b;
-        std::cout << std::endl;
-        return 0;
+        found = beats;
+        end = next;
+        return true;
       }
       if (!seen.insert(Key(next)).second) continue;
       if (states.size() >= kMaxStates) {
         std::cout << "gave up after " << kMaxStates << " states, at " << next.commands
                   << " commands" << std::endl;
-        return 1;
+        return false;
       }
       states.push_back(next);
       if (typed.empty()) {
@@ -268,5 +266,87 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << "no solution within " << maxBeats << " beats" << std::endl;
-  return 1;
+  return false;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: par_search LEVEL.txt [MAX_BEATS] [-STEPS] [GRID] [LOCK_CODE...]\n";
+    return 2;
+  }
+  const Level read = Read(argv[1]);
+  level = &read;
+  int arg = 2;
+  const int maxBeats = argc > arg ? std::atoi(argv[arg++]) : 80;
+  if (argc > arg && argv[arg][0] == '-') beatLengths = {std::atoi(argv[arg++] + 1)};
+  if (argc > arg && std::string(argv[arg]).find('.') != std::string::npos)
+    grid = std::strtof(argv[arg++], nullptr);
+  for (; arg < argc; ++arg) lockCode.push_back(argv[arg]);
+
+  State start;
+  for (Sim& sim : start.sims) {
+    sim.robot.x = (read.startX + 0.5f) * read.tile;
+    sim.robot.y = (read.startY + 0.5f) * read.tile;
+    sim.robot.heading = sim.robot.targetHeading = read.heading;
+  }
+  // PAR_CHECK="1 . 10 ..." replays a candidate instead: where the robot is after each
+  // beat, at each beat length, and whether it clears the level.
+  if (const char* check = std::getenv("PAR_CHECK")) {
+    std::istringstream tokens(check);
+    std::string token;
+    int beat = 0;
+    while (tokens >> token) {
+      int repeat = 1;
+      if (token.rfind(".*", 0) == 0) repeat = std::atoi(token.c_str() + 2), token = ".";
+      for (int n = 0; n < repeat; ++n) {
+        std::cout << ++beat << " " << token << ":";
+        for (std::size_t k = 0; k < beatLengths.size(); ++k) {
+          Sim& sim = start.sims[k];
+          if (!sim.won) Command(sim, token == "." ? "" : token);
+          for (int i = 0; i < beatLengths[k] && !sim.won; ++i) {
+            Step(sim);
+            sim.won = Won(sim);
+          }
+          std::printf("  (%.2f, %.2f) %3.0f deg v%.2f goals %x%s", sim.robot.x / read.tile,
+                      sim.robot.y / read.tile, sim.robot.heading * 57.29578f, sim.robot.speed,
+                      sim.done, sim.won ? " won" : "");
+        }
+        std::cout << "\n";
+      }
+    }
+    return 0;
+  }
+  // PAR_STAGES="1,9,f" searches goal by goal (masks in hex, in the order of the
+  // level's goals): faster on a large level, though the best of each stage may not make
+  // the best of all.
+  std::vector<unsigned> stages{0};
+  if (const char* text = std::getenv("PAR_STAGES")) {
+    stages.clear();
+    std::istringstream masks(text);
+    std::string mask;
+    while (std::getline(masks, mask, ',')) stages.push_back(std::stoul(mask, nullptr, 16));
+  }
+  std::vector<std::string> beats;
+  State at = start;
+  for (const unsigned stage : stages) {
+    target = stage;
+    std::vector<std::string> part;
+    State end;
+    for (Sim& sim : at.sims) sim.won = false;
+    at.parent = -1;
+    at.beats = 0;
+    const short before = at.commands;
+    if (!Search(at, maxBeats, part, end)) return 1;
+    std::cerr << "stage " << std::hex << stage << std::dec << ": " << end.commands - before
+              << " commands" << std::endl;
+    beats.insert(beats.end(), part.begin(), part.end());
+    at = end;
+  }
+  while (beats.back() == ".") beats.pop_back();  // the game plays on after the last
+  int commands = 0;
+  for (const std::string& b : beats) commands += b == "." ? 0 : 1;
+  std::cout << commands << " commands, " << beats.size() << " beats:";
+  for (const std::string& b : beats) std::cout << ' ' << b;
+  std::cout << std::endl;
+  return 0;
 }

@@ -68,19 +68,19 @@ LevelInfo Info(uint index) {
                  "Three goals, one at the bottom of a pocket. Turn on the move, back out.",
                  "1 . . 10 . . . . 11 . 01 1 . . . . . 01 . . 10");
     case 5:
-      return Row("TheLock.lvl", "The lock", 7, 13, 9, 32,
+      return Row("TheLock.lvl", "The lock", 6, 13, 9, 32,
                  "The door opens when you enter the lock's code on four beats in a row.\n"
                  "A wrong command or a silent beat starts the code again. Then find the goal.",
-                 "00 10 01 01 10 .*10 10 . . . . . 1");
+                 "10 01 01 10 1 .*6 10");
     case 6:
       return Row("OpenFloor.lvl", "Open floor", 4, 24, 16, 20,
                  "Small cells: a goal counts from the cells around it too.",
                  "1 .*17 10 .*10 10 .*17 10");
     case 7:
-      return Row("Maze.lvl", "The maze", 23, 20, 15, 32,
+      return Row("Maze.lvl", "The maze", 13, 20, 15, 32,
                  "Four goals at the ends of dead ends. Can you match the par?",
-                 "1 .*9 10 . 10 .*7 0 01 1 . 10 . 10 .*3 10 10 1 .*11 10 10 1 .*5 0 10 1 .*10 10 10 "
-                 "1 .*5 0 01 1");
+                 "1 .*9 0 01 11 . . . 10 .*14 01 . . 10 . . . 10 . . 1 .*9 11 .*11 10 .*19 1 "
+                 ".*5 01");
   }
   return Row("", "", 0, 0, 0, 32, "", "");
 }
@@ -203,7 +203,8 @@ void Demonstrate() {
   demoBeats = Beats(Info(current).solution);
   demoNext = 0;
   demo = true;
-  println("level " + NameOf(Info(current).file) + ": watching its solution");
+  println("level " + NameOf(Info(current).file) + ": watching its solution: " +
+          Info(current).solution);
 }
 
 array<string> MenuItems() {

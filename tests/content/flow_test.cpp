@@ -105,7 +105,16 @@ TEST_F(Flow, EveryLevelsDemonstrationClearsIt) {
     Press(Key::Escape);
     Press(Key::Down, 3);
     Press(Key::Return);
-    ASSERT_EQ(game.Count("level " + name + ": watching its solution\n"), 1);
+    // The table's solution is the one the solutions test plays.
+    const std::string shown = "level " + name + ": watching its solution: ";
+    const std::string out = game.Out();
+    const std::size_t at = out.find(shown);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t from = at + shown.size();
+    content::Solution table;
+    ASSERT_TRUE(content::ParseSolution(out.substr(from, out.find('\n', from) - from), table, error))
+        << error;
+    EXPECT_EQ(table.beats, solution.beats);
     const std::string done = "level " + name + " demonstrated: ";
     for (int i = 0; i < 67 * 120 && game.Count(done) == 0; ++i) game.Step();
     const int n = solution.Commands();
