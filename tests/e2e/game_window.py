@@ -97,6 +97,14 @@ class Game:
             self.proc.kill()
             raise AssertionError(f"game in {self.dir} did not exit:\n" + self.stdout() + self.stderr())
 
+    def close_cleanly(self, wid):
+        """Closes the window as a user does; the game must end with status 0 and nothing
+        on standard error but the platform's notices."""
+        self.close_window(wid)
+        status = self.wait_exit()
+        assert status == 0, f"exit status {status}\n{self.stderr()}"
+        assert self.error_lines() == [], self.error_lines()
+
     def cleanup(self):
         if self.proc.poll() is None:
             self.proc.kill()

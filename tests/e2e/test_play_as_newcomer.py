@@ -74,10 +74,7 @@ def main(binary, content):
         assert all(" 10 TURN_RIGHT " in c for c in tries), "\n".join(tries)
         assert len(tries) == TRIES, "\n".join(tries)
 
-        game.close_window(wid)
-        status = game.wait_exit()
-        assert status == 0, f"exit status {status}\n{game.stderr()}"
-        assert game.error_lines() == [], game.error_lines()
+        game.close_cleanly(wid)
     finally:
         game.cleanup()
     print("1 passed, 0 failed")

@@ -60,10 +60,7 @@ def main(binary, content):
             shutil.copyfile(shot, target)
             print(f"screenshot saved to {target}")
 
-        game.close_window(wid)
-        status = game.wait_exit()
-        assert status == 0, f"exit status {status}\n{game.stderr()}"
-        assert game.error_lines() == [], game.error_lines()
+        game.close_cleanly(wid)
     finally:
         game.cleanup()
         shutil.rmtree(pictures, ignore_errors=True)

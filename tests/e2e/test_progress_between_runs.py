@@ -31,8 +31,7 @@ def main(binary, content):
                 with open(save) as f:
                     return '"best.Tutorial1": 1' in f.read()
             first.wait_for(lambda: os.path.exists(save) and saved(), "the saved best")
-            first.close_window(wid)
-            assert first.wait_exit() == 0, first.stderr()
+            first.close_cleanly(wid)
         finally:
             first.cleanup()
 
@@ -58,8 +57,7 @@ def main(binary, content):
             wid = third.window()
             third.wait_for(lambda: "continue from level 2: Turning?" in third.stdout(),
                            "the offer after a kill")
-            third.close_window(wid)
-            assert third.wait_exit() == 0, third.stderr()
+            third.close_cleanly(wid)
         finally:
             third.cleanup()
 

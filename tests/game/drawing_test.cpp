@@ -25,6 +25,15 @@ class GameDrawing : public EntityTest {
     target.display();
     return target.getTexture().copyToImage();
   }
+  // A goal at the picture's centre, held by the level; the robot out of the picture.
+  Goal* GoalInTheMiddle() {
+    Goal* goal = CreateGoal("Goal");
+    goal->setPosition(50.0f, 50.0f);
+    level.AddEntity(goal);
+    goal->Release();
+    level.robot.setPosition(-100.0f, -100.0f);
+    return goal;
+  }
   sf::RenderTexture target;
 };
 
@@ -71,11 +80,7 @@ TEST_F(GameDrawing, TheRobotIsAnArrowPointingAlongItsHeadingSizedToItsCell) {
 }
 
 TEST_F(GameDrawing, AWaitingGoalIsTwoYellowSquaresAndACompletedOneTwoGreenOnes) {
-  Goal* goal = CreateGoal("Goal");
-  goal->setPosition(50.0f, 50.0f);
-  level.AddEntity(goal);
-  goal->Release();
-  level.robot.setPosition(-100.0f, -100.0f);
+  Goal* goal = GoalInTheMiddle();
   level.DrawEntities(target);
   sf::Image image = Picture();
   // Without a board a cell is 32; the squares fit it at any turn: a scale of
@@ -104,11 +109,7 @@ TEST_F(GameDrawing, AWaitingGoalIsTwoYellowSquaresAndACompletedOneTwoGreenOnes) 
 // Walls beside a goal stay in view: at every moment of the pulse and the turn, nothing
 // of the goal is drawn outside its own cell.
 TEST_F(GameDrawing, AGoalNeverReachesOutOfItsCell) {
-  Goal* goal = CreateGoal("Goal");
-  goal->setPosition(50.0f, 50.0f);
-  level.AddEntity(goal);
-  goal->Release();
-  level.robot.setPosition(-100.0f, -100.0f);
+  Goal* goal = GoalInTheMiddle();
   for (int i = 0; i < 64; ++i) {
     goal->Update(Timespan(98000000));  // 6.3 s in all: a whole pulse at many turns
     target.clear(kGrey);
