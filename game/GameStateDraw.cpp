@@ -116,15 +116,16 @@ void GameState::DrawBeat(sf::RenderTarget& target, float w) const {
   frame.setPosition(left, kBarTop);
   frame.setFillColor(sf::Color(60, 66, 80));
   target.draw(frame);
-  sf::RectangleShape zone(sf::Vector2f(late, 6.0f));
-  zone.setPosition(left, kBarTop);
-  zone.setFillColor(sf::Color(kLate.r, kLate.g, kLate.b, 110));
-  target.draw(zone);
   const float remaining = std::min(1.0f, std::max(0.0f, 1.0f - beatProgress));
   sf::RectangleShape bar(sf::Vector2f(remaining * kBarWidth, 6.0f));
   bar.setPosition(left, kBarTop);
   bar.setFillColor(remaining * kBarWidth <= late ? kLate : sf::Color(235, 240, 250));
   target.draw(bar);
+  // The late window stays marked under the bar's left end.
+  sf::RectangleShape zone(sf::Vector2f(late, 2.0f));
+  zone.setPosition(left, kBarTop + 7.0f);
+  zone.setFillColor(kLate);
+  target.draw(zone);
 }
 
 void GameState::DrawTyped(sf::RenderTarget& target, float w) const {

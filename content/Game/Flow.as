@@ -330,6 +330,10 @@ class Flow {
   void OnKey(sf::Keyboard::Key key, bool pressed) {
     if (!pressed) return;
     if (menu == kNoMenu) {
+      if (key == sf::Keyboard::Escape && demo) {
+        Restart();  // the demonstration stops; the level is the player's again
+        return;
+      }
       if (key == sf::Keyboard::Escape) OpenMenu(finished ? kSelectMenu : kPauseMenu);
       if (key == sf::Keyboard::BackSpace) Restart();
       return;

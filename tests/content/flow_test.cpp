@@ -123,6 +123,19 @@ TEST_F(Flow, EveryLevelsDemonstrationClearsIt) {
     EXPECT_EQ(game.Count("level " + name + " done: "), 0) << "a demonstration cleared it";
     EXPECT_EQ(game.State().LevelPath(), name + ".lvl");
   }
+  // Escape stops a demonstration: the level starts again, the player's.
+  Press(Key::Escape);
+  Press(Key::Down, 3);
+  Press(Key::Return);
+  ASSERT_TRUE(game.StepToBeat());
+  ASSERT_TRUE(game.StepToBeat());
+  const int restarts = game.Count(" restarted\n");
+  Press(Key::Escape);
+  EXPECT_EQ(game.Count(" restarted\n"), restarts + 1);
+  EXPECT_FALSE(game.State().Paused());
+  const int commands = game.Count("\ncommand ");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.StepToBeat());
+  EXPECT_EQ(game.Count("\ncommand "), commands) << "the demonstration went on typing";
   EXPECT_EQ(game.Err(), "");
 }
 
