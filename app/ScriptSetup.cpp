@@ -11,6 +11,7 @@
 #include "script/host/ScriptManager.h"
 #include "script/reload/Preservers.h"
 #include "script/types/ScriptArray.h"
+#include "script/types/ScriptDictionary.h"
 #include "script/types/ScriptString.h"
 #include "script/types/StringUtils.h"
 #include "script_api/BindingTable.h"
@@ -34,6 +35,9 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   InstallBindingTable(scripts);
   AddResourcesExtension(scripts, resources);
   scripts.AddExtension("Entity", &RegisterEntityApi);
+  scripts.AddExtension("Dictionary", &RegisterDictionary);
+  scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+  scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
   scripts.AddExtension("Random", &RegisterRandomApi);
 }
 

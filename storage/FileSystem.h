@@ -11,7 +11,8 @@ class FileSystem {
 
   virtual ~FileSystem() = default;
 
-  // The whole file into `contents`. kMissing when nothing is at the path; kFailed (with
+  // The whole file into `contents`. kMissing when nothing is at the path (nor can be, under
+  // a plain file); kFailed (with
   // `error` set) when something is there but cannot be read as a file.
   virtual ReadStatus Read(const std::string& path, std::string& contents, std::string& error) = 0;
   // The folder and every missing parent; true when it exists afterwards.

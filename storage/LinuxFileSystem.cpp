@@ -39,7 +39,8 @@ FileSystem::ReadStatus LinuxFileSystem::Read(const std::string& path, std::strin
   // Not from a pipe or a device: opening one for reading could block the game.
   Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.fd < 0) {
-    if (errno == ENOENT) return ReadStatus::kMissing;
+    // Under a plain file (ENOTDIR) there is nothing either; making the folder will fail.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kMissing;
     error = Reason("cannot open", path);
     return ReadStatus::kFailed;
   }

@@ -142,6 +142,28 @@ TextCheck TrailingCommaProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
+TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens) {
+  const auto isText = [](const ScriptToken& token) {
+    return token.kind == asTC_VALUE && !token.text.empty() &&
+           (token.text[0] == '"' || token.text[0] == '\'');
+  };
+  for (std::size_t n = 0; n + 4 < tokens.size(); ++n) {
+    if (tokens[n].text != "{" || !isText(tokens[n + 1]) || tokens[n + 2].text != ",") continue;
+    std::size_t at = n + 3;
+    if (tokens[at].text == "@") ++at;
+    std::size_t parentheses = 0;
+    for (; at < tokens.size() && tokens[at].text == "("; ++at) ++parentheses;
+    if (at >= tokens.size() || tokens[at].text != "null") continue;
+    std::size_t end = at + 1;
+    for (; parentheses > 0 && end < tokens.size() && tokens[end].text == ")"; ++end) --parentheses;
+    if (parentheses == 0 && end < tokens.size() && tokens[end].text == "}")
+      return TextProblem{at,
+                         "An initialisation list of keys and values cannot hold null; set "
+                         "the key after the list"};
+  }
+  return std::nullopt;
+}
+
 bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
   std::vector<std::vector<ScriptToken>> tokens;
   tokens.reserve(sections.size());
@@ -170,6 +192,7 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
     if (TextCheck problem = TraitProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = HiddenConstructorProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = TrailingCommaProblem(tokens[s])) return report(s, problem);
+    if (TextCheck problem = ListNullProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
     if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
   }

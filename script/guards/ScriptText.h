@@ -44,6 +44,12 @@ TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens);
 // and so is the trailing comma of an enum.
 TextCheck TrailingCommaProblem(const std::vector<ScriptToken>& tokens);
 
+// A null value in a list of key and value pairs (`dictionary d = {{'a', null}, {'b', 1}}`)
+// is laid out wrongly by the compiler: the entries after it overlap, and the list's
+// strings are then freed from garbage. Refused where the key is a string constant, the
+// way such lists are written; `d.set('a', null)` after the list does the same.
+TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens);
+
 // The parser and the compiler recurse once per level of nesting and overflow the call
 // stack on deep texts; long chains of some operators and nested template types take
 // minutes to build. Each limit is far below where the library fails and far above what

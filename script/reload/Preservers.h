@@ -31,3 +31,19 @@ struct CArrayType : AngelScript::CUserType {
   void Restore(AngelScript::CSerializedValue* value, void* address) override;
   void CleanupUserData(AngelScript::CSerializedValue* value) override;
 };
+
+// The script dictionary: each value is saved as a child record, by the same rules as an
+// array element; the restored dictionary holds exactly the saved keys. A value whose type
+// the new module lacks (its class is gone) is dropped with an engine warning naming it.
+struct CDictionaryType : AngelScript::CUserType {
+  void Store(AngelScript::CSerializedValue* value, void* address) override;
+  void Restore(AngelScript::CSerializedValue* value, void* address) override;
+  void CleanupUserData(AngelScript::CSerializedValue* value) override;
+};
+
+// One dictionaryValue held by a variable or a member, by the same rules.
+struct CDictionaryValueType : AngelScript::CUserType {
+  void Store(AngelScript::CSerializedValue* value, void* address) override;
+  void Restore(AngelScript::CSerializedValue* value, void* address) override;
+  void CleanupUserData(AngelScript::CSerializedValue* value) override;
+};

@@ -69,6 +69,11 @@ void StateSnapshot::RestoreChild(CSerializedValue* child, void* address, int typ
   if (face->value) snapshot->RestoreValue(*face->value, address, typeId);
 }
 
+asITypeInfo* StateSnapshot::NewTypeOf(const std::string& declaration) {
+  StateSnapshot* snapshot = active;
+  return snapshot && snapshot->newModule ? snapshot->NewType(declaration) : nullptr;
+}
+
 void StateSnapshot::RestoreValue(Value& value, void* address, int typeId) {
   if (!address || value.kind == Value::Kind::kEmpty) return;
   asITypeInfo* type = nullptr;

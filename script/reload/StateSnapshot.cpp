@@ -238,8 +238,11 @@ CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
   if (!type || (type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
   // Names are plain, so "Texture" names both a preserved value type and the library's
   // texture, a reference type without a factory that nothing may copy. Preservers are
-  // for value types and templates (the array); other reference types stay as they are.
-  if ((type->GetFlags() & asOBJ_REF) && !(type->GetFlags() & asOBJ_TEMPLATE)) return nullptr;
+  // for value types, templates (the array) and reference types of the global namespace
+  // (the dictionary); other reference types stay as they are.
+  if ((type->GetFlags() & asOBJ_REF) && !(type->GetFlags() & asOBJ_TEMPLATE) &&
+      *type->GetNamespace() != '\0')
+    return nullptr;
   const char* name = type->GetName();
   auto slot = preservers.try_emplace(name ? name : "");
   if (slot.second) {

@@ -12,8 +12,8 @@
 // by recursion, checks every type it looks up, and assigns a handle only to an object
 // that the new handle type accepts. Beyond the add-on's rules: constants take the new
 // text's value; objects of other modules' classes and of registered reference types
-// are kept as they are (the same object); preservers apply to value types and
-// templates only, since their names carry no namespace.
+// are kept as they are (the same object); preservers apply to value types, templates
+// and reference types of the global namespace only, since their names carry no namespace.
 
 #include <angelscript.h>
 #include <serializer.h>
@@ -57,6 +57,9 @@ class StateSnapshot {
   // `address` as a new child record of `record`, and put a child record back.
   static void StoreChild(AngelScript::CSerializedValue* record, void* address, int typeId);
   static void RestoreChild(AngelScript::CSerializedValue* child, void* address, int typeId);
+  // For preservers that make a container's elements themselves, inside Restore: the new
+  // module's type of a type saved under its full declaration; null when it is gone.
+  static AngelScript::asITypeInfo* NewTypeOf(const std::string& declaration);
 
  private:
   struct Node;

@@ -1,6 +1,7 @@
 """Saved data outlives the game: a value a script stores is in save.json while the game
 still runs, the next run reads it back, and a file cut in half by a crash is set aside
-with one warning line while the game starts with nothing saved."""
+with one warning line while the game starts with nothing saved. A data folder that
+cannot be made gives one error line, and the game plays on."""
 
 import json
 import os
@@ -60,6 +61,23 @@ def main(binary, content):
         assert len(asides) == 1, os.listdir(folder)
         with open(os.path.join(folder, asides[0])) as f:
             assert f.read() == whole[: len(whole) // 2]
+
+        blocked = os.path.join(data, "plain")
+        with open(blocked, "w") as f:
+            f.write("not a folder")
+        game = Game(binary, content, files={"Game/Counter.as": COUNTER},
+                    data=os.path.join(blocked, "kestrunel"))
+        try:
+            wid = game.window()
+            game.wait_for(lambda: "Cannot save data" in game.stderr(), "the error line")
+            game.type(wid, "1")
+            game.wait_for(lambda: "command 1 FULL_FORWARD" in game.stdout(), "a command")
+            game.close_window(wid)
+            assert game.wait_exit() == 0, game.stderr()
+            errors = game.error_lines()
+            assert len(errors) == 1 and "the game goes on without saving" in errors[0], errors
+        finally:
+            game.cleanup()
     finally:
         shutil.rmtree(data, ignore_errors=True)
     print("1 passed, 0 failed")

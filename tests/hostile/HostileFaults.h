@@ -29,6 +29,8 @@ constexpr Fault kFaults[] = {
     {"DivisionOverflow", "int low = -2147483648; int minus = -1; low = low % minus;",
      "Overflow in integer division"},
     {"HugeResize", "array<int> huge; huge.resize(0xFFFFFFFF);", "Too large array size"},
+    {"MissingDictionaryKey", "dictionary d; const dictionary@ c = d; int n = int(c['none']);",
+     "Invalid access to non-existing value"},
     // A native function that throws: the resource manager's failed load.
     {"NativeException", "Resources::GetSoundBuffer(\"missing.wav\");",
      "Failed to load missing.wav"},

@@ -264,6 +264,8 @@ TEST(LinuxFileSystem, WritesReplacingAndReportsWhatCannotWork) {
   EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
   // A folder under a plain file cannot be made, even by root.
   dir.Write("plain");
+  EXPECT_EQ(files.Read(dir / "plain/kestrunel/save.json", text, error),
+            FileSystem::ReadStatus::kMissing);
   EXPECT_FALSE(files.MakeFolders(dir / "plain/kestrunel", error));
   EXPECT_NE(error.find(dir / "plain/kestrunel"), std::string::npos) << error;
   EXPECT_FALSE(files.WriteReplacing(dir / "plain/save.json", "x", error));

@@ -13,6 +13,7 @@
 
 #include "script/guards/ScriptTokens.h"
 #include "script/reload/reload_fixture.h"
+#include "script/types/ScriptDictionary.h"
 
 using namespace AngelScript;
 
@@ -199,6 +200,26 @@ TEST_F(ScriptTextTest, AnInitialisationListEndingWithACommaIsRefused) {
       Load("enum E { A, B, }\nnamespace N { enum F { C, } }\n"
            "array<int> a = {1, , 2};\narray<array<int>> b = {{1, 2},};\n"
            "int kept = 1;"))
+      << h.Err();
+}
+
+// With the game's dictionary, so that the texts the check lets through are built.
+class ListNullTest : public ScriptTextTest {
+ protected:
+  ListNullTest() { h.scripts.AddExtension("Dictionary", &RegisterDictionary); }
+};
+
+TEST_F(ListNullTest, ANullInAListOfKeysAndValuesIsRefused) {
+  ASSERT_TRUE(Load("int kept = 1;"));
+  for (const char* text :
+       {"dictionary d = {{'a', null}, {'b', 1}};", "void f() { dictionary d = {{\"a\", @null}}; }",
+        "dictionary d = {{'b', 1}, {'a', ((null))}};"})
+    ExpectRefused(text, "An initialisation list of keys and values cannot hold null", text);
+  // Null elsewhere in lists, and a key that is a null handle, build.
+  EXPECT_TRUE(
+      Load("class N {} N@ n; array<N@> a = {null, n};\n"
+           "array<array<N@>> b = {{n, null}};\n"
+           "dictionary d = {{'h', n}, {'s', 'null'}};\nint kept = 1;"))
       << h.Err();
 }
 
