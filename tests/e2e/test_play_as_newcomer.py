@@ -1,7 +1,8 @@
 """Played as a newcomer plays, with real keys at human speed: a slip on the first level
 recovered with Backspace (the count starts again), Escape pausing and resuming, two-key
 commands typed across the beat kept whole, and keys typed while a won level spins away
-ignored and said so, not charged to it. Bad --fps values are refused with status 2."""
+ignored and said so, not charged to it. Bad --fps values are refused with status 2; a
+good one plays."""
 
 import subprocess
 import sys
@@ -30,6 +31,18 @@ def main(binary, content):
                                  cwd=content)
         assert refused.returncode == 2, (bad, refused)
         assert "--fps takes a whole number" in refused.stderr, (bad, refused.stderr)
+
+    # Capped, the game plays as ever.
+    capped = Game(binary, content, args=["--fps", "30"])
+    try:
+        wid = capped.window()
+        capped.wait_for(lambda: "level Tutorial1: Forward" in capped.stdout(), "the first level")
+        capped.type(wid, "1")
+        capped.wait_for(lambda: "command 1 FULL_FORWARD (1 on Tutorial1)" in capped.stdout(),
+                        "a command at 30 frames a second")
+        capped.close_cleanly(wid)
+    finally:
+        capped.cleanup()
 
     game = Game(binary, content)
     try:
