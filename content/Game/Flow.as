@@ -94,6 +94,7 @@ string NameOf(const string&in file) {
 uint current = 0;       // index of the level in play
 int commands = 0;       // commands entered on it so far
 array<int> used;        // commands of each finished level, in order
+array<uint> usedLevels;  // which level each of those was: a run may start anywhere
 bool finished = false;  // the closing screen is up
 float screenWidth = 800;
 float screenHeight = 600;
@@ -113,7 +114,7 @@ void LoadProgress() {
   best.resize(LevelCount());
   for (uint i = 0; i < best.length(); i++) best[i] = int(Storage::GetInt(ProgressKey(i), -1));
   if (Storage::LostOnLoad())
-    progressNote = "Your saved progress could not be read (the file was damaged): starting afresh.";
+    progressNote = "Your saved progress could not be read: starting afresh (the console says why).";
   if (!progressNote.isEmpty()) println(progressNote);
 }
 
@@ -253,6 +254,7 @@ void Choose() {
   } else if (which == kSelectMenu) {
     finished = false;
     used.resize(0);
+    usedLevels.resize(0);
     Start(uint(picked));
   }
 }
@@ -263,16 +265,17 @@ int Sum(const array<int>@ values) {
   return total;
 }
 
-int TotalPar(uint count) {
+// The pars of the levels finished in this run.
+int TotalPar() {
   int total = 0;
-  for (uint i = 0; i < count; i++) total += Info(i).par;
+  for (uint i = 0; i < usedLevels.length(); i++) total += Info(usedLevels[i]).par;
   return total;
 }
 
 void Finish() {
   finished = true;
   println("all " + used.length() + " levels done: " + Sum(used) + " commands, par " +
-          TotalPar(used.length()));
+          TotalPar());
   println("type 1 to play again");
 }
 
@@ -308,6 +311,7 @@ class Flow {
       return;
     }
     used.insertLast(commands);
+    usedLevels.insertLast(current);
     Record(current, commands);
     println("level " + NameOf(info.file) + " done: " + Plural(commands, "command") + ", par " +
             info.par);
@@ -324,6 +328,7 @@ class Flow {
     if (!finished || menu != kNoMenu || code != 49) return;  // '1'
     finished = false;
     used.resize(0);
+    usedLevels.resize(0);
     Start(0);
   }
 
@@ -505,9 +510,10 @@ void DrawClosing(sf::Renderer@ r) {
   Label(r, "par", parColumn, y, 16, head, true);
   y += 28;
   for (uint i = 0; i < used.length(); i++) {
-    LevelInfo info = Info(i);
+    const uint level = usedLevels[i];
+    LevelInfo info = Info(level);
     sf::Color colour = used[i] <= info.par ? sf::Color(150, 240, 150) : sf::Color::White;
-    Label(r, (i + 1) + ". " + info.title, name, y, 18, colour);
+    Label(r, (level + 1) + ". " + info.title, name, y, 18, colour);
     Label(r, "" + used[i], usedColumn, y, 18, colour, true);
     Label(r, "" + info.par, parColumn, y, 18, colour, true);
     y += 26;
@@ -515,7 +521,7 @@ void DrawClosing(sf::Renderer@ r) {
   y += 8;
   Label(r, "total", name, y, 20, sf::Color::White);
   Label(r, "" + Sum(used), usedColumn, y, 20, sf::Color::White, true);
-  Label(r, "" + TotalPar(used.length()), parColumn, y, 20, sf::Color::White, true);
+  Label(r, "" + TotalPar(), parColumn, y, 20, sf::Color::White, true);
 
   // A slow pulse draws the eye to the way back in.
   const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 3);
@@ -553,6 +559,11 @@ void OnReload() {
     flow.Bind();
   }
   if (best.length() != LevelCount()) LoadProgress();
+  // Kept from a build that did not note which levels the run finished: in order, then.
+  if (usedLevels.length() != used.length()) {
+    usedLevels.resize(0);
+    for (uint i = 0; i < used.length(); i++) usedLevels.insertLast(i);
+  }
   println("game/flow.as reloaded: level " + (current + 1) + ", " + Plural(commands, "command") +
           " so far");
 }

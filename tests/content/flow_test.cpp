@@ -91,6 +91,28 @@ TEST_F(Flow, TheLevelSelectStartsAnyLevel) {
   EXPECT_EQ(game.Err(), "");
 }
 
+// A run started from the level select counts the levels it played, against their pars.
+TEST_F(Flow, ARunFromASelectedLevelTotalsTheLevelsItPlayed) {
+  Select(6);
+  int total = 0;
+  for (const char* name : {"OpenFloor", "Maze"}) {
+    content::Solution solution;
+    std::string error;
+    ASSERT_TRUE(content::ReadSolution(name, solution, error)) << error;
+    ASSERT_EQ(game.State().LevelPath(), std::string(name) + ".lvl");
+    for (const std::string& beat : solution.beats) ASSERT_TRUE(game.Play(beat));
+    const std::string done = std::string("level ") + name + " done: ";
+    for (int i = 0; i < 67 * 20 && game.Count(done) == 0; ++i) game.Step();
+    ASSERT_EQ(game.Count(done), 1) << game.Out();
+    total += solution.Commands();
+  }
+  // Each par is its level's solution, so the totals agree.
+  const std::string totals = std::to_string(total);
+  EXPECT_EQ(game.Count("all 2 levels done: " + totals + " commands, par " + totals + "\n"), 1)
+      << game.Out();
+  EXPECT_EQ(game.Err(), "");
+}
+
 // "Watch the solution" types the table's solution beat by beat; the level then starts
 // again for the player, and the demonstration's commands are the par.
 TEST_F(Flow, EveryLevelsDemonstrationClearsIt) {
