@@ -110,6 +110,7 @@ void Application::Run() {
 
   window.create(sf::VideoMode(800, 600, 32), "Kestrunel #34", sf::Style::Default,
                 sf::ContextSettings());
+  window.setFramerateLimit(frameLimit);
   ErrorPanel panel(scripts.Faults(), Get<sf::Font>());  // outlives the loop that draws it
   MainLoop loop(window, *stateManager, scripts, watcher);
   if (errorPanel) loop.overlay = &panel;
@@ -127,5 +128,9 @@ void Application::Run() {
   loop.worldView = window.getView();  // a view the state set while entering stays
 
   loop.Begin(Now());
-  while (window.isOpen()) loop.Frame(Now());
+  while (window.isOpen()) {
+    loop.Frame(Now());
+    // The state is the manager's and stays current while the window is open.
+    if (state->QuitAsked()) window.close();
+  }
 }

@@ -39,6 +39,8 @@ class Application {
   void Run();
   // Whether Run draws the panel of script faults over the game (it does by default).
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
+  // Frames per second Run holds the window to; 0 (the default) never waits.
+  void SetFrameLimit(unsigned fps) { frameLimit = fps; }
 
   StateManager& States() { return *stateManager; }
   // The player's saved data, read from the data folder by Init.
@@ -54,6 +56,7 @@ class Application {
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<SaveStore> saveStore;  // uses `files`
   bool errorPanel = true;
+  unsigned frameLimit = 0;
 };
 
 // The smallest observed step of a clock, over 1000 tries.

@@ -71,6 +71,7 @@ class Entity : public sf::Transformable, public sf::Drawable {
   const Board* board = nullptr;  // not owned; null once the level has ended the entity
   bool goal = false;
   bool completed = false;
+  bool solid = false;  // the robot stops at its cell as at a wall (a shut door)
   float radius = 1.0f;
 
  protected:

@@ -37,6 +37,8 @@ const char* const ScriptEntitySource = R"(shared abstract class ScriptEntity
 	void set_Completed(bool value) final { mObj.set_Completed(value); }
 	bool get_Goal() const final { return mObj.get_Goal(); }
 	void set_Goal(bool value) final { mObj.set_Goal(value); }
+	bool get_Solid() const final { return mObj.get_Solid(); }
+	void set_Solid(bool value) final { mObj.set_Solid(value); }
 	sf::Vec2 get_Origin() const final { return mObj.get_Origin(); }
 	void set_Origin(sf::Vec2 value) final { mObj.set_Origin(value); }
 	sf::Vec2 get_Position() const final { return mObj.get_Position(); }
@@ -125,6 +127,8 @@ bool GetCompleted(const Entity& e) { return e.IsCompleted(); }
 void SetCompleted(Entity& e, bool completed) { e.completed = completed; }
 bool GetGoal(const Entity& e) { return e.IsGoal(); }
 void SetGoal(Entity& e, bool goal) { e.goal = goal; }
+bool GetSolid(const Entity& e) { return e.solid; }
+void SetSolid(Entity& e, bool solid) { e.solid = solid; }
 bool EntityIsBlocked(const Entity& e, const sf::Vector2f& point) { return IsBlocked(e, point); }
 
 }  // namespace
@@ -157,6 +161,8 @@ void RegisterEntityApi(asIScriptEngine* e) {
   e->RegisterObjectMethod(t, "void set_Completed(bool=true)", OBJFIRST(SetCompleted));
   e->RegisterObjectMethod(t, "bool get_Goal() const", OBJFIRST(GetGoal));
   e->RegisterObjectMethod(t, "void set_Goal(bool=true)", OBJFIRST(SetGoal));
+  e->RegisterObjectMethod(t, "bool get_Solid() const", OBJFIRST(GetSolid));
+  e->RegisterObjectMethod(t, "void set_Solid(bool=true)", OBJFIRST(SetSolid));
   e->RegisterObjectMethod(t, "bool IsBlocked(const sf::Vec2&in) const", OBJFIRST(EntityIsBlocked));
 
   // A module of its own keeps the shared class alive whatever other modules come and go.

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -54,11 +55,64 @@ void GameState::LoadLevelFromScript(const std::string& path) {
     state->LoadLevel(path);
 }
 
+namespace {
+
+GameState* StateOfScript() {
+  asIScriptContext* context = asGetActiveContext();
+  return context ? user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()) : nullptr;
+}
+
+void PauseFromScript(bool paused) {
+  if (GameState* state = StateOfScript()) state->SetPaused(paused);
+}
+
+bool PausedFromScript() {
+  GameState* state = StateOfScript();
+  return state && state->Paused();
+}
+
+bool WonFromScript() {
+  GameState* state = StateOfScript();
+  return state && state->Ending();
+}
+
+float BeatFromScript() {
+  GameState* state = StateOfScript();
+  return state ? state->BeatProgress() : 0.0f;
+}
+
+void QuitFromScript() {
+  if (GameState* state = StateOfScript()) state->AskToQuit();
+}
+
+void StartFromScript(const std::string& path) {
+  if (GameState* state = StateOfScript()) state->StartLevel(path);
+}
+
+void TypeKeysFromScript(const std::string& keys) {
+  if (GameState* state = StateOfScript()) state->TypeKeys(keys);
+}
+
+void RegisterOnce(asIScriptEngine* engine, const char* declaration, const asSFuncPtr& function) {
+  if (!engine->GetGlobalFunctionByDecl(declaration))
+    engine->RegisterGlobalFunction(declaration, function, asCALL_CDECL);
+}
+
+}  // namespace
+
+
 void GameState::DeclareScriptInterface(ScriptManager& scripts) {
   asIScriptEngine* engine = scripts.GetEngine();
-  if (engine && !engine->GetGlobalFunctionByDecl("void LoadLevel(const string&in)"))
-    engine->RegisterGlobalFunction("void LoadLevel(const string&in)",
-                                   asFUNCTION(LoadLevelFromScript), asCALL_CDECL);
+  if (engine) {
+    RegisterOnce(engine, "void LoadLevel(const string&in)", asFUNCTION(LoadLevelFromScript));
+    RegisterOnce(engine, "void StartLevel(const string&in)", asFUNCTION(StartFromScript));
+    RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
+    RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
+    RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
+    RegisterOnce(engine, "bool LevelWon()", asFUNCTION(WonFromScript));
+    RegisterOnce(engine, "float BeatProgress()", asFUNCTION(BeatFromScript));
+    RegisterOnce(engine, "void QuitGame()", asFUNCTION(QuitFromScript));
+  }
   scripts.DeclareHook(kOnCommand);
   scripts.DeclareHook(kOnLevelEnd);
   scripts.SetPreBuildCallback(&AddScriptEntitySection);
@@ -132,31 +186,59 @@ void GameState::FileRemoved(const std::string& removed) {
 }
 
 void GameState::OnEvent(const sf::Event& event) {
-  if (level.walls.empty() || event.type != sf::Event::TextEntered) return;
+  if (event.type != sf::Event::TextEntered) return;
   if (event.text.unicode == '0' || event.text.unicode == '1')
-    input += static_cast<char>(event.text.unicode);
+    Type(static_cast<char>(event.text.unicode));
+}
+
+void GameState::Type(char key) {
+  if (level.walls.empty() || paused) return;
+  if (ending) {
+    // The level is won: a key now would be charged to it, or lost without a word.
+    if (ignoredCue <= 0.0f) std::cout << "keys ignored: the level is won" << std::endl;
+    ignoredCue = kCueDuration;
+    return;
+  }
+  input += key;
+  lastKey = clock->Now();
+}
+
+void GameState::TypeKeys(const std::string& keys) {
+  for (const char key : keys)
+    if (key == '0' || key == '1') Type(key);
+}
+
+void GameState::SetPaused(bool pause) {
+  if (pause == paused) return;
+  const Timestamp now = clock->Now();
+  if (pause) {
+    pausedAt = now;
+  } else {
+    // The beat resumes with as much of its second left as it had.
+    const Timespan stood = now - pausedAt;
+    nextBeat += stood;
+    heldUntil += stood;
+    lastKey += stood;
+  }
+  paused = pause;
 }
 
 void GameState::Beat(Timestamp now) {
-  if (Program* program = level.robot.program.get()) {
-    // Copied: a hook may load another level, and the program with it.
-    const std::string name = program->CommandName(input);
-    const bool executed = program->Execute(input, level.robot);
-    const sf::SoundBuffer* buffer = tickSound.get();
-    float volume = kTickVolume;
-    if (executed || !name.empty()) {
-      history.push_front(name);
-      if (history.size() > kHistoryLength) history.pop_back();
-      if (!input.empty() && services.scripts) services.scripts->CallHook(kOnCommand, input, name);
-      const bool nop = name == "NOP";
-      buffer = nop ? failSound.get() : successSound.get();
-      volume = nop ? kFailVolume : kSuccessVolume;
-    }
-    if (buffer) sound.setBuffer(*buffer);
-    sound.setVolume(volume);
-    sound.play();
+  // A single key typed just before the beat may be the first of two: wait for the
+  // second a little, rather than split the command.
+  if (held) RunCommand();  // a hold the next beat caught up with: it ends first
+  // The first beat falls at once: nothing was typed toward it.
+  const bool late = beaten && input.size() == 1 && nextBeat - lastKey <= kLateWindow;
+  beaten = true;
+  // A beat found late (a long frame) may have no grace left to wait.
+  if (late && level.robot.program && now < nextBeat + kGrace) {
+    held = true;
+    heldUntil = nextBeat + kGrace;
+  } else {
+    RunCommand();
   }
-  input.clear();
+  flash = kFlashDuration;
+  flashHeld = held;
   nextBeat = now + kBeat;
   if (ballDirection > 0) {
     ballDirection = -1.0f;
@@ -167,9 +249,38 @@ void GameState::Beat(Timestamp now) {
   }
 }
 
+void GameState::RunCommand() {
+  held = false;
+  if (Program* program = level.robot.program.get()) {
+    // Copied: a hook may load another level, and the program with it.
+    const std::string bits = input;
+    input.clear();
+    const std::string name = program->CommandName(bits);
+    const bool executed = program->Execute(bits, level.robot);
+    const sf::SoundBuffer* buffer = tickSound.get();
+    float volume = kTickVolume;
+    if (executed || !name.empty()) {
+      // After the hook: a level it loads starts with an empty history, and this command,
+      // which led there, is its first entry.
+      if (!bits.empty() && services.scripts) services.scripts->CallHook(kOnCommand, bits, name);
+      history.push_front(name);
+      if (history.size() > kHistoryLength) history.pop_back();
+      const bool nop = name == "NOP";
+      buffer = nop ? failSound.get() : successSound.get();
+      volume = nop ? kFailVolume : kSuccessVolume;
+    }
+    if (buffer) sound.setBuffer(*buffer);
+    sound.setVolume(volume);
+    sound.play();
+  }
+  input.clear();
+}
+
 void GameState::Tick(const Timespan& step) {
   inFrame = true;
+  if (paused) return;
   const Timestamp now = clock->Now();
+  if (held && (input.size() >= 2 || now >= heldUntil)) RunCommand();
   if (now >= nextBeat) Beat(now);
   level.robot.Update(step);
   {
@@ -189,6 +300,11 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
+      std::cout << "goals reached: the level is won" << std::endl;
+      // What was typed toward the next beat would be charged to the won level.
+      if (!input.empty()) ignoredCue = kCueDuration;
+      input.clear();
+      held = false;
       return;
     }
   }
@@ -210,10 +326,13 @@ void GameState::Tick(const Timespan& step) {
 void GameState::Update(const Timespan& elapsed) {
   inFrame = true;
   scriptFolder.Update(clock->Now());
-  if (ending) endTimer -= Seconds(elapsed);
-  beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
-  tracks.Update(elapsed);
-  {
+  if (!paused) {
+    const float s = Seconds(elapsed);
+    if (ending) endTimer -= s;
+    flash = flash > s ? flash - s : 0.0f;
+    ignoredCue = ignoredCue > s ? ignoredCue - s : 0.0f;
+    beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
+    tracks.Update(elapsed);
     Busy walk(*this);
     const std::size_t count = level.Entities().size();
     for (std::size_t i = 0; i < count && i < level.Entities().size(); ++i)
@@ -239,13 +358,29 @@ void GameState::LoadLevel(const std::string& path) {
     // levelPath itself (the file in play rewritten).
     std::string previous = levelPath;
     levelPath = path;
-    if (!LevelLoader(services).Load(level, path)) levelPath = std::move(previous);
+    if (LevelLoader(services).Load(level, path)) {
+      if (fresh) {
+        input.clear();
+        history.clear();
+        held = false;
+        ending = false;
+        endTimer = 0.0f;
+      }
+    } else {
+      levelPath = std::move(previous);
+    }
+    fresh = false;
     level.robot.tracks = &tracks;
   }
   // A load that scripts asked for during this one (a level that loads itself from its
   // own scripts, or from an entity's destructor) waits for the next frame: the window's
   // events are read in between, so no chain of loads can keep the game from answering.
   if (pendingLevel && inFrame) waitsForFrame = true;
+}
+
+void GameState::StartLevel(const std::string& path) {
+  fresh = true;
+  LoadLevel(path);
 }
 
 void GameState::RunPendingLoad() {

@@ -47,6 +47,21 @@ class GameState : public IState {
   // Scripts see it as "void LoadLevel(const string&in)". Called while the level's
   // entities are walked or a level loads, it runs once that is over.
   void LoadLevel(const std::string& path);
+  // Scripts' "void StartLevel(const string&in)": a load that starts the level afresh
+  // (a restart, a level picked from a menu): nothing typed, no history, no end sequence.
+  void StartLevel(const std::string& path);
+
+  // Paused, the beat, the robot and the level's entities stand still and typed 0s and
+  // 1s are not collected; on resuming the beat goes on from where it stood. Scripts see
+  // "void PauseGame(bool)" and "bool GamePaused()".
+  void SetPaused(bool paused);
+  bool Paused() const { return paused; }
+  // Appends 0s and 1s to the input as if typed (the scripts' "void TypeKeys(const
+  // string&in)", for demonstrations); anything else is ignored.
+  void TypeKeys(const std::string& keys);
+  // Scripts' "void QuitGame()": the application closes the window after this frame.
+  void AskToQuit() { quitAsked = true; }
+  bool QuitAsked() const { return quitAsked; }
 
   // A file of the working folder was written (as the watcher names it): a new game script
   // or one whose builds failed is built, a level source (or a file it embeds) is built
@@ -66,6 +81,11 @@ class GameState : public IState {
   float BeatProgress() const { return beatProgress; }
   float BallDirection() const { return ballDirection; }
   float BallOffset() const { return ballOffset; }
+  // A one-key input at the beat, typed in its last kLateWindow: it waits up to kGrace
+  // for a second key before it becomes a command.
+  bool Held() const { return held; }
+  // Seconds left of the cue that keys typed during the end sequence were ignored.
+  float IgnoredCue() const { return ignoredCue; }
   const sf::Sound& BeatSound() const { return sound; }
   const sf::SoundBuffer* TickSound() const { return tickSound.get(); }
   const sf::SoundBuffer* FailSound() const { return failSound.get(); }
@@ -77,10 +97,19 @@ class GameState : public IState {
 
   static constexpr float kEndDuration = 2.5f;  // seconds
   static constexpr std::size_t kHistoryLength = 5;
+  static constexpr Timespan kLateWindow{250000000};
+  static constexpr Timespan kGrace{200000000};
+  static constexpr float kFlashDuration = 0.2f;  // seconds the beat's flash lasts
+  static constexpr float kCueDuration = 1.5f;    // seconds the ignored-keys cue shows
 
  private:
   static void LoadLevelFromScript(const std::string& path);
   void Beat(Timestamp now);
+  // The program reads the input as one command: history, hook, sound; input emptied.
+  void RunCommand();
+  void Type(char key);
+  void DrawBeat(sf::RenderTarget& target, float width) const;
+  void DrawTyped(sf::RenderTarget& target, float width) const;
   void RunPendingLoad();
 
   // Counts the walks over the entities and the level loads in progress.
@@ -107,6 +136,17 @@ class GameState : public IState {
   float beatProgress = 0.0f;
   float ballDirection = -1.0f;
   float ballOffset = 0.0f;
+  bool held = false;
+  bool beaten = false;  // a beat has fallen
+  Timestamp heldUntil;
+  Timestamp lastKey;
+  float flash = 0.0f;       // seconds left of the beat's flash
+  bool flashHeld = false;   // the flashing beat is holding its input
+  float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
+  bool paused = false;
+  bool quitAsked = false;
+  bool fresh = false;  // the load asked for is a StartLevel
+  Timestamp pausedAt;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;
   ResourceManager::res_ptr<sf::SoundBuffer> failSound;

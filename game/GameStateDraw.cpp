@@ -4,6 +4,7 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr float kCameraDrift = 0.001f;  // of the way to the robot, each frame
+
+float Seconds(Timespan span) { return static_cast<float>(span.count()) / 1e9f; }
 
 sf::Vector2f CentreOf(const sf::FloatRect& bounds) {
   return sf::Vector2f(bounds.left + bounds.width / 2.0f, bounds.top + bounds.height / 2.0f);
@@ -68,31 +71,102 @@ void GameState::Draw(sf::RenderTarget* target) {
   RunPendingLoad();
 }
 
+// The interface's right column, 120 pixels wide: the ball and the beat's bar on top,
+// the typed input below them, then the history, so that no two of them overlap.
+namespace {
+
+constexpr float kColumn = 120.0f;
+constexpr float kBarTop = 30.0f;
+constexpr float kBarWidth = 100.0f;
+constexpr float kInputCentre = 58.0f;
+constexpr float kHistoryTop = 88.0f;
+const sf::Color kLate(255, 170, 60);
+
+}  // namespace
+
 void GameState::DrawUI(sf::RenderTarget* target) {
   const float w = target->getView().getSize().x;
+  DrawBeat(*target, w);
+  DrawTyped(*target, w);
+}
+
+void GameState::DrawBeat(sf::RenderTarget& target, float w) const {
+  if (flash > 0.0f) {
+    // The beat itself: the column's top lights up, fading over kFlashDuration.
+    const float f = flash / kFlashDuration;
+    sf::RectangleShape glow(sf::Vector2f(kColumn, kBarTop + 10.0f));
+    glow.setPosition(w - kColumn, 0.0f);
+    const sf::Color c = flashHeld ? kLate : sf::Color(255, 255, 255);
+    glow.setFillColor(sf::Color(c.r, c.g, c.b, static_cast<sf::Uint8>(150.0f * f)));
+    target.draw(glow);
+  }
 
   sf::CircleShape ball(10.0f, 30);
   ball.setPosition(w - 25.0f - beatProgress * 100.0f * ballDirection - ballOffset, 5.0f);
   // Round in mid-swing, tall and narrow at either end.
   const float a = std::fabs(0.5f - beatProgress);
   ball.setScale((1.0f - a) * 0.5f, a + 0.5f);
-  target->draw(ball);
+  target.draw(ball);
 
+  // The time left of the second, as a bar that empties toward its left end; the last
+  // quarter is the late window, where a key waits for a second one past the beat.
+  const float left = w - kColumn + (kColumn - kBarWidth) / 2.0f;
+  const float late = Seconds(kLateWindow) * kBarWidth;
+  sf::RectangleShape frame(sf::Vector2f(kBarWidth, 6.0f));
+  frame.setPosition(left, kBarTop);
+  frame.setFillColor(sf::Color(60, 66, 80));
+  target.draw(frame);
+  const float remaining = std::min(1.0f, std::max(0.0f, 1.0f - beatProgress));
+  sf::RectangleShape bar(sf::Vector2f(remaining * kBarWidth, 6.0f));
+  bar.setPosition(left, kBarTop);
+  bar.setFillColor(remaining * kBarWidth <= late ? kLate : sf::Color(235, 240, 250));
+  target.draw(bar);
+  // The late window stays marked under the bar's left end.
+  sf::RectangleShape zone(sf::Vector2f(late, 2.0f));
+  zone.setPosition(left, kBarTop + 7.0f);
+  zone.setFillColor(kLate);
+  target.draw(zone);
+}
+
+void GameState::DrawTyped(sf::RenderTarget& target, float w) const {
   if (!font) return;
-  sf::Text text(input, *font, 30);
-  text.setOrigin(CentreOf(text.getLocalBounds()));
-  text.setPosition(w - 50.0f, text.getLocalBounds().height);
-  target->draw(text);
+  const float centre = w - kColumn / 2.0f;
+  const float room = kColumn - 10.0f;
+  if (ignoredCue > 0.0f) {
+    sf::Text cue("level done:\nkeys ignored", *font, 13);
+    cue.setFillColor(kLate);
+    cue.setOrigin(CentreOf(cue.getLocalBounds()));
+    cue.setPosition(centre, kInputCentre);
+    target.draw(cue);
+  } else if (!input.empty()) {
+    // Long input keeps its newest keys in sight at a size that fits the column.
+    sf::Text text(input, *font, 30);
+    std::string shown = input;
+    while (text.getLocalBounds().width > room && shown.size() > 1) {
+      if (text.getCharacterSize() > 18) {
+        text.setCharacterSize(text.getCharacterSize() - 2);
+      } else {
+        shown.erase(0, 1);
+        text.setString("..." + shown);
+      }
+    }
+    text.setFillColor(held ? kLate : sf::Color::White);
+    text.setOrigin(CentreOf(text.getLocalBounds()));
+    text.setPosition(centre, kInputCentre);
+    target.draw(text);
+  }
 
-  text.setCharacterSize(12);
-  text.setPosition(w - 75.0f, 50.0f);
+  // The last commands, newest first, fading but never below a legible alpha.
+  sf::Text text("", *font, 14);
+  float y = kHistoryTop;
+  sf::Uint8 alpha = 255;
   for (const std::string& name : history) {
     text.setString(name);
     text.setOrigin(CentreOf(text.getLocalBounds()));
-    target->draw(text);
-    sf::Color colour = text.getFillColor();
-    colour.a = static_cast<sf::Uint8>(colour.a - 50);
-    text.setFillColor(colour);
-    text.move(0.0f, text.getLocalBounds().height + 5.0f);
+    text.setPosition(centre, y);
+    text.setFillColor(sf::Color(255, 255, 255, alpha));
+    target.draw(text);
+    alpha = static_cast<sf::Uint8>(alpha - 30);
+    y += 20.0f;
   }
 }

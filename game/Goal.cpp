@@ -4,6 +4,8 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <cmath>
 
+#include "game/Board.h"
+
 Goal::Goal() {
   goal = true;
   radius = 25.0f;
@@ -28,6 +30,11 @@ const std::string& Goal::TypeName() const {
 
 void Goal::draw(sf::RenderTarget& target, sf::RenderStates states) const {
   states.transform *= getTransform();
+  // A 40-unit square with a 4-unit outline reaches 24 x sqrt(2) from its centre at any
+  // turn: scaled so that this stays inside the goal's own cell, the walls beside it stay
+  // in view at every moment of the pulse.
+  const float cell = board ? board->tileSize : 32.0f;
+  const float fit = cell / 2.0f / (24.0f * 1.4142136f);
   sf::RectangleShape square(sf::Vector2f(40.0f, 40.0f));
   square.setOrigin(20.0f, 20.0f);
   square.setFillColor(sf::Color::Transparent);
@@ -36,16 +43,16 @@ void Goal::draw(sf::RenderTarget& target, sf::RenderStates states) const {
   if (IsCompleted()) {
     // Two still green squares.
     square.setOutlineColor(sf::Color(0, 197, 0, 255));
-    square.scale(1.5f, 1.5f);
+    square.scale(fit, fit);
     target.draw(square, states);
     square.scale(0.5f, 0.5f);
     target.draw(square, states);
     return;
   }
-  // Two yellow squares pulsing between half and one and a half times their size; the
-  // inner one's negative scale is a further half turn.
+  // Two yellow squares pulsing between 0.6 and 1 of the cell's room; the inner one's
+  // negative scale is a further half turn.
   const float e = elapsed;
-  const float k = std::sin(e) * 0.5f + 1.0f;
+  const float k = (std::sin(e) * 0.2f + 0.8f) * fit;
   square.scale(k, k);
   square.rotate(e * 180.0f);
   target.draw(square, states);

@@ -1,6 +1,7 @@
 #pragma once
-// The player's robot: eases toward the speed and heading that commands set, bounces
-// off walls, completes the goals it drives over and leaves track marks.
+// The player's robot: eases toward the speed and heading that commands set, stops where
+// its leading end meets a wall, completes the goals it drives over and leaves track
+// marks.
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Graphics/Drawable.hpp>
@@ -35,9 +36,11 @@ class Robot : public sf::Transformable, public sf::Drawable {
   float heading = 0.0f;             // radians; 0 points along +x
   float targetSpeed = 0.0f;
   float targetHeading = 0.0f;
-  sf::Sound sound;            // the sound of a goal it completes
-  float probeFactor = 10.0f;  // how many steps' displacement the wall test looks ahead
+  sf::Sound sound;  // the sound of a goal it completes
   std::unique_ptr<Program> program;
+
+  // Half the body's length, in cells: how far ahead of its centre the robot meets walls.
+  static constexpr float kReach = 0.4f;
 
  protected:
   void draw(sf::RenderTarget& target, sf::RenderStates states) const override;

@@ -25,6 +25,7 @@ void RegisterStorageApi(asIScriptEngine* e, SaveStore* store) {
        asMETHOD(SaveStore, GetFloat)},
       {"void SetBool(const ::string&in key, bool value)", asMETHOD(SaveStore, SetBool)},
       {"bool GetBool(const ::string&in key, bool fallback = false)", asMETHOD(SaveStore, GetBool)},
+      {"bool LostOnLoad()", asMETHOD(SaveStore, LostOnLoad)},
   };
   NamespaceGuard ns(e, "Storage");
   for (const auto& function : functions)

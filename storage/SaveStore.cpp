@@ -43,6 +43,7 @@ std::string SaveStore::Path() const { return folder.empty() ? "" : folder + "/" 
 void SaveStore::Load() {
   *values = json::object();
   dirty = false;
+  lost = false;
   if (folder.empty()) {
     std::cerr << "No folder for saved data (neither KESTRUNEL_DATA_DIR nor HOME is set); "
                  "nothing is saved this session"
@@ -72,6 +73,7 @@ void SaveStore::Load() {
 }
 
 void SaveStore::SetAside(const std::string& why) {
+  lost = true;
   const std::string base = Path() + ".corrupt-" + UtcStamp();
   std::string aside = base;
   for (int n = 2; files.Exists(aside); ++n) aside = base + "-" + std::to_string(n);

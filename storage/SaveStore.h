@@ -47,6 +47,9 @@ class SaveStore {
   bool GetBool(const std::string& key, bool fallback) const;
 
   bool Dirty() const { return dirty; }
+  // The last Load found a damaged or unreadable file and started empty: what it held is
+  // lost to the game (the game tells the player).
+  bool LostOnLoad() const { return lost; }
   // Writes the file when something changed since the last write.
   void Flush();
   // The file's path; empty without a folder.
@@ -63,4 +66,5 @@ class SaveStore {
   bool dirty = false;
   bool writable = true;  // false once a file we could not move aside must be kept
   bool failing = false;  // the last write failed; its error line is out already
+  bool lost = false;     // see LostOnLoad
 };

@@ -1,7 +1,9 @@
 // The game's flow: the table of levels, the way from one level to the next through
 // "OnLevelEnd", the level's name, hint and command count on screen, the camera on the
-// board, and the closing screen with the totals. Every command entered is printed as
-// one line, so the console is a log to follow while writing levels and scripts.
+// board, the closing screen with the totals, the pause menu (Escape), restart
+// (Backspace), level select, the offer to continue, the levels' demonstrations and the
+// progress kept between runs. Every command entered is printed as one line, so the
+// console is a log to follow while writing levels and scripts.
 //
 // The table is code, not state: an edit to it takes effect when the file is saved,
 // while the globals below (where the player is, what was used) survive the reload.
@@ -14,17 +16,18 @@ sf::Color Rgba(uint8 r, uint8 g, uint8 b, uint8 a) {
 }
 
 class LevelInfo {
-  string file;   // level file, from the working directory
-  string title;  // what the interface calls it
-  string hint;   // one or two lines under the title
-  int par;       // commands the shipped solution uses
-  int width;     // board size in cells, for the camera
+  string file;      // level file, from the working directory
+  string title;     // what the interface calls it
+  string hint;      // one or two lines under the title
+  int par;          // commands of the shortest known solution
+  int width;        // board size in cells, for the camera
   int height;
-  float tile;    // world units per cell
+  float tile;       // world units per cell
+  string solution;  // that solution, one token a beat ("." types nothing); the demo plays it
 }
 
 LevelInfo Row(const string&in file, const string&in title, int par, int width, int height,
-              float tile, const string&in hint) {
+              float tile, const string&in hint, const string&in solution) {
   LevelInfo info;
   info.file = file;
   info.title = title;
@@ -33,42 +36,53 @@ LevelInfo Row(const string&in file, const string&in title, int par, int width, i
   info.height = height;
   info.tile = tile;
   info.hint = hint;
+  info.solution = solution;
   return info;
 }
 
-// The levels in play order.
+// The levels in play order. Each solution is the one in levels/NAME.solution, which the
+// tests play through the game; the par is its count of commands.
 uint LevelCount() { return 8; }
 LevelInfo Info(uint index) {
   switch (index) {
     case 0:
       return Row("Tutorial1.lvl", "Forward", 1, 11, 5, 32,
-                 "Type 1 within a beat: the robot drives forward until a wall stops it.");
+                 "Type 1 within a beat: the robot drives forward until a wall stops it.",
+                 "1");
     case 1:
       return Row("Tutorial2.lvl", "Turning", 3, 11, 6, 32,
                  "Type 1 and 0 within one beat (10) to turn right, 0 and 1 (01) to turn left.\n"
-                 "The robot keeps its speed while it turns.");
+                 "The robot keeps its speed while it turns.",
+                 "1 . . . 10 . . 01");
     case 2:
-      return Row("Tutorial3.lvl", "Stopping", 7, 12, 7, 32,
+      return Row("Tutorial3.lvl", "Stopping", 3, 12, 7, 32,
                  "0 stops. Driven for N beats and stopped, the robot has gone N cells.\n"
-                 "00 creeps at half speed.");
+                 "00 creeps at half speed.",
+                 "1 . . . 01 . 11");
     case 3:
-      return Row("Tutorial4.lvl", "Reverse", 5, 10, 6, 32,
-                 "11 backs up at half speed: two beats a cell. The way on is behind you.");
+      return Row("Tutorial4.lvl", "Reverse", 3, 10, 6, 32,
+                 "11 backs up at half speed: two beats a cell. The way on is behind you.",
+                 "1 . 11 . . . . . . 01");
     case 4:
-      return Row("Zigzag.lvl", "Zigzag", 8, 15, 7, 32,
-                 "Three goals, one at the bottom of a pocket. Turn on the move, back out.");
+      return Row("Zigzag.lvl", "Zigzag", 7, 15, 7, 32,
+                 "Three goals, one at the bottom of a pocket. Turn on the move, back out.",
+                 "1 . . 10 . . . . 11 . 01 1 . . . . . 01 . . 10");
     case 5:
-      return Row("TheLock.lvl", "The lock", 8, 13, 9, 32,
-                 "The lock opens when you enter its code on four beats in a row.\n"
-                 "A wrong command starts the code again. Then find the goal.");
+      return Row("TheLock.lvl", "The lock", 6, 13, 9, 32,
+                 "The door opens when you enter the lock's code on four beats in a row.\n"
+                 "A wrong command or a silent beat starts the code again. Then find the goal.",
+                 "10 01 01 10 1 .*6 10");
     case 6:
       return Row("OpenFloor.lvl", "Open floor", 4, 24, 16, 20,
-                 "Small cells: a goal counts from the cells around it too.");
+                 "Small cells: a goal counts from the cells around it too.",
+                 "1 .*17 10 .*10 10 .*17 10");
     case 7:
-      return Row("Maze.lvl", "The maze", 23, 20, 15, 32,
-                 "Four goals at the ends of dead ends. Can you match the par?");
+      return Row("Maze.lvl", "The maze", 13, 20, 15, 32,
+                 "Four goals at the ends of dead ends. Can you match the par?",
+                 "1 .*9 0 01 11 . . . 10 .*14 01 . . 10 . . . 10 . . 1 .*9 11 .*11 10 .*19 1 "
+                 ".*5 01");
   }
-  return Row("", "", 0, 0, 0, 32, "");
+  return Row("", "", 0, 0, 0, 32, "", "");
 }
 
 string NameOf(const string&in file) {
@@ -80,12 +94,58 @@ string NameOf(const string&in file) {
 uint current = 0;       // index of the level in play
 int commands = 0;       // commands entered on it so far
 array<int> used;        // commands of each finished level, in order
+array<uint> usedLevels;  // which level each of those was: a run may start anywhere
 bool finished = false;  // the closing screen is up
 float screenWidth = 800;
 float screenHeight = 600;
 // Held for the whole game, so that the goals' sound is not unloaded and loaded again
 // with every level.
 Resources::SoundBuffer goalSound;
+
+// Progress between runs: the levels cleared and the fewest commands each took. Only
+// LoadProgress and SaveProgress know where it is kept.
+array<int> best;      // per level: the fewest commands it was cleared with; -1: not yet
+string progressNote;  // shown on screen when the kept progress could not be read
+
+// Kept under "best." and the level's name, so that a change to the table's order keeps it.
+string ProgressKey(uint index) { return "best." + NameOf(Info(index).file); }
+
+void LoadProgress() {
+  best.resize(LevelCount());
+  for (uint i = 0; i < best.length(); i++) best[i] = int(Storage::GetInt(ProgressKey(i), -1));
+  if (Storage::LostOnLoad())
+    progressNote = "Your saved progress could not be read: starting afresh (the console says why).";
+  if (!progressNote.isEmpty()) println(progressNote);
+}
+
+void SaveProgress(uint index) { Storage::SetInt(ProgressKey(index), best[index]); }
+
+bool Cleared(uint index) { return index < best.length() && best[index] >= 0; }
+
+void Record(uint index, int count) {
+  if (index >= best.length()) return;
+  if (Cleared(index) && count >= best[index]) return;
+  best[index] = count;
+  SaveProgress(index);
+  progressNote = "";  // what was lost is behind the player now
+}
+
+// The first level not cleared yet; LevelCount() when all are.
+uint FirstOpen() {
+  for (uint i = 0; i < LevelCount(); i++)
+    if (!Cleared(i)) return i;
+  return LevelCount();
+}
+
+// The menus: at most one is up, and while it is the game stands still.
+enum Menu { kNoMenu = 0, kPauseMenu, kSelectMenu, kContinueMenu }
+int menu = kNoMenu;
+int choice = 0;
+// A demonstration: the level plays its own solution, one token a beat.
+bool demo = false;
+array<string> demoBeats;
+uint demoNext = 0;
+float lastBeat = 0;  // the beat's progress at the last update, to see it wrap
 
 // The interface's bands, in pixels: the board is fitted between them. Constants, not
 // variables, so that an edit is not undone by the values a reload restores.
@@ -105,8 +165,98 @@ void Announce(uint index) {
 void Start(uint index) {
   current = index;
   commands = 0;
+  demo = false;
   Announce(index);
-  LoadLevel(Info(index).file);
+  StartLevel(Info(index).file);
+}
+
+// The level in play from its start: commands count from zero.
+void Restart() {
+  if (finished || LevelWon()) return;  // a won level goes on to the next
+  commands = 0;
+  demo = false;
+  println("level " + NameOf(Info(current).file) + " restarted");
+  StartLevel(Info(current).file);
+}
+
+// The solution's beats, with ".*N" spelled out as N silent beats.
+array<string> Beats(const string&in solution) {
+  array<string> beats;
+  array<string>@ tokens = solution.split(" ");
+  for (uint i = 0; i < tokens.length(); i++) {
+    const string token = tokens[i];
+    if (token.isEmpty()) continue;
+    if (token.length() > 2 && token.substr(0, 2) == ".*") {
+      uint n = 0;
+      for (uint k = 2; k < token.length(); k++) n = n * 10 + (token[k] - 48);
+      for (uint k = 0; k < n; k++) beats.insertLast(".");
+    } else {
+      beats.insertLast(token);
+    }
+  }
+  return beats;
+}
+
+// The level again, played by its own solution from the next beat on.
+void Demonstrate() {
+  Restart();
+  if (LevelWon() || finished) return;
+  demoBeats = Beats(Info(current).solution);
+  demoNext = 0;
+  demo = true;
+  println("level " + NameOf(Info(current).file) + ": watching its solution: " +
+          Info(current).solution);
+}
+
+array<string> MenuItems() {
+  array<string> items;
+  if (menu == kPauseMenu) {
+    items.insertLast("Resume");
+    items.insertLast("Restart level");
+    items.insertLast("Level select");
+    items.insertLast("Watch the solution");
+    items.insertLast("Quit");
+  } else if (menu == kContinueMenu) {
+    items.insertLast("Continue from level " + (FirstOpen() + 1) + ": " + Info(FirstOpen()).title);
+    items.insertLast("Level select");
+    items.insertLast("Start from level 1");
+  } else if (menu == kSelectMenu) {
+    for (uint i = 0; i < LevelCount(); i++) items.insertLast(Info(i).title);
+  }
+  return items;
+}
+
+void OpenMenu(int which, int first = 0) {
+  if (menu == kNoMenu) println("paused");
+  menu = which;
+  choice = first;
+  PauseGame(true);
+}
+
+void CloseMenu() {
+  if (menu != kNoMenu) println("resumed");
+  menu = kNoMenu;
+  PauseGame(false);
+}
+
+void Choose() {
+  const int which = menu;
+  const int picked = choice;
+  CloseMenu();
+  if (which == kPauseMenu) {
+    if (picked == 1) Restart();
+    if (picked == 2) OpenMenu(kSelectMenu, int(current));
+    if (picked == 3) Demonstrate();
+    if (picked == 4) QuitGame();
+  } else if (which == kContinueMenu) {
+    if (picked == 0) Start(FirstOpen());
+    if (picked == 1) OpenMenu(kSelectMenu, int(FirstOpen() % LevelCount()));
+  } else if (which == kSelectMenu) {
+    finished = false;
+    used.resize(0);
+    usedLevels.resize(0);
+    Start(uint(picked));
+  }
 }
 
 int Sum(const array<int>@ values) {
@@ -115,16 +265,17 @@ int Sum(const array<int>@ values) {
   return total;
 }
 
-int TotalPar(uint count) {
+// The pars of the levels finished in this run.
+int TotalPar() {
   int total = 0;
-  for (uint i = 0; i < count; i++) total += Info(i).par;
+  for (uint i = 0; i < usedLevels.length(); i++) total += Info(usedLevels[i]).par;
   return total;
 }
 
 void Finish() {
   finished = true;
   println("all " + used.length() + " levels done: " + Sum(used) + " commands, par " +
-          TotalPar(used.length()));
+          TotalPar());
   println("type 1 to play again");
 }
 
@@ -137,6 +288,8 @@ class Flow {
     Hooks::Add("OnCommand", "OnCommand");
     Hooks::Add("OnLevelEnd", "OnLevelEnd");
     Hooks::Add("Text.Entered", "OnText");
+    Hooks::Add("Keyboard.Key", "OnKey");
+    Hooks::Add("Update", "OnUpdate");
     Hooks::Add("Draw", "OnDraw");
     Hooks::Add("DrawUI", "OnDrawUI");
   }
@@ -151,7 +304,15 @@ class Flow {
   void OnLevelEnd() {
     if (finished) return;
     LevelInfo info = Info(current);
+    if (demo) {
+      // A demonstration clears nothing: the level starts again for the player.
+      println("level " + NameOf(info.file) + " demonstrated: " + Plural(commands, "command"));
+      Start(current);
+      return;
+    }
     used.insertLast(commands);
+    usedLevels.insertLast(current);
+    Record(current, commands);
     println("level " + NameOf(info.file) + " done: " + Plural(commands, "command") + ", par " +
             info.par);
     if (current + 1 < LevelCount()) {
@@ -164,10 +325,45 @@ class Flow {
   // On the closing screen no level is loaded; the game state ignores typing then, so
   // the key comes here.
   void OnText(uint code) {
-    if (!finished || code != 49) return;  // '1'
+    if (!finished || menu != kNoMenu || code != 49) return;  // '1'
     finished = false;
     used.resize(0);
+    usedLevels.resize(0);
     Start(0);
+  }
+
+  void OnKey(sf::Keyboard::Key key, bool pressed) {
+    if (!pressed) return;
+    if (menu == kNoMenu) {
+      if (key == sf::Keyboard::Escape && demo) {
+        Restart();  // the demonstration stops; the level is the player's again
+        return;
+      }
+      if (key == sf::Keyboard::Escape) OpenMenu(finished ? kSelectMenu : kPauseMenu);
+      if (key == sf::Keyboard::BackSpace) Restart();
+      return;
+    }
+    const int count = int(MenuItems().length());
+    if (key == sf::Keyboard::Up) choice = (choice + count - 1) % count;
+    if (key == sf::Keyboard::Down) choice = (choice + 1) % count;
+    if (key == sf::Keyboard::Return) Choose();
+    if (key == sf::Keyboard::BackSpace && menu == kPauseMenu) {
+      CloseMenu();
+      Restart();
+    }
+    if (key == sf::Keyboard::Escape) CloseMenu();
+  }
+
+  // A demonstration types its next token just after each beat.
+  void OnUpdate(const Timespan&in) {
+    const float beat = BeatProgress();
+    const bool wrapped = beat < lastBeat;
+    lastBeat = beat;
+    if (!demo || !wrapped || GamePaused() || LevelWon()) return;
+    if (demoNext < demoBeats.length()) {
+      const string token = demoBeats[demoNext++];
+      if (token != ".") TypeKeys(token);
+    }
   }
 
   // Fits the board between the interface's bands. Set after the game state has drawn,
@@ -200,6 +396,14 @@ class Flow {
     } else {
       DrawLevel(r);
     }
+    if (menu != kNoMenu) DrawMenu(r);
+    if (!progressNote.isEmpty()) {
+      sf::RectangleShape back(sf::Vec2(screenWidth - kRightColumn - kMargin, 24));
+      back.Position = sf::Vec2(kMargin / 2, screenHeight - 90);
+      back.FillColor = Rgba(60, 20, 16, 230);
+      r.Draw(back);
+      Label(r, progressNote, kMargin, screenHeight - 87, 15, sf::Color(255, 170, 140));
+    }
   }
 }
 
@@ -222,8 +426,67 @@ void DrawLevel(sf::Renderer@ r) {
   Label(r, "Level " + (current + 1) + " of " + LevelCount() + ": " + info.title, kMargin, 6, 24,
         sf::Color::White);
   sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
-  Label(r, Plural(commands, "command") + "   par " + info.par, 430, 12, 16, count);
+  string counted = Plural(commands, "command") + "   par " + info.par;
+  if (Cleared(current)) counted += "   best " + best[current];
+  Label(r, counted, 400, 12, 16, count);
   Label(r, info.hint, kMargin, 40, 15, sf::Color(255, 228, 150));
+  if (demo) {
+    const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 4);
+    Label(r, "DEMONSTRATION: the level plays its solution (Esc stops it)", kMargin, 74, 15,
+          Rgba(120, 230, 255, uint8(140 + 115 * pulse)));
+  }
+}
+
+void DrawMenu(sf::Renderer@ r) {
+  const float w = screenWidth;
+  array<string> items = MenuItems();
+  const bool select = menu == kSelectMenu;
+  const float rowHeight = select ? 34 : 38;
+  const float height = 110 + items.length() * rowHeight;
+  sf::RectangleShape shade(sf::Vec2(w, screenHeight));
+  shade.FillColor = Rgba(0, 0, 0, 150);
+  r.Draw(shade);
+  sf::RectangleShape panel(sf::Vec2(600, height));
+  panel.Origin = sf::Vec2(300, 0);
+  panel.Position = sf::Vec2(w / 2, 40);
+  panel.FillColor = Rgba(20, 26, 40, 240);
+  panel.OutlineColor = sf::Color(120, 200, 255);
+  panel.OutlineThickness = 2;
+  r.Draw(panel);
+  string title = menu == kPauseMenu ? "Paused" : (select ? "Level select" : "Welcome back");
+  Label(r, title, w / 2, 52, 30, sf::Color(120, 200, 255), true);
+  float y = 100;
+  if (select) {
+    sf::Color head(160, 170, 190);
+    Label(r, "level", w / 2 - 260, y, 15, head);
+    Label(r, "best", w / 2 + 120, y, 15, head, true);
+    Label(r, "par", w / 2 + 200, y, 15, head, true);
+    y += 24;
+  }
+  for (uint i = 0; i < items.length(); i++) {
+    const bool on = int(i) == choice;
+    if (on) {
+      sf::RectangleShape bar(sf::Vec2(560, rowHeight - 6));
+      bar.Origin = sf::Vec2(280, 0);
+      bar.Position = sf::Vec2(w / 2, y - 3);
+      bar.FillColor = Rgba(120, 200, 255, 70);
+      r.Draw(bar);
+    }
+    sf::Color colour = on ? sf::Color::White : sf::Color(200, 205, 215);
+    if (select) {
+      const bool cleared = Cleared(i);
+      if (cleared) colour = on ? sf::Color(190, 255, 190) : sf::Color(130, 230, 140);
+      Label(r, (i + 1) + ". " + items[i], w / 2 - 260, y, 20, colour);
+      Label(r, cleared ? "" + best[i] : "-", w / 2 + 120, y, 20, colour, true);
+      Label(r, "" + Info(i).par, w / 2 + 200, y, 20, colour, true);
+      if (cleared) Label(r, "cleared", w / 2 + 250, y + 3, 15, colour);
+    } else {
+      Label(r, items[i], w / 2, y, 22, colour, true);
+    }
+    y += rowHeight;
+  }
+  Label(r, "Up and Down choose, Enter picks, Esc " + (menu == kPauseMenu ? "resumes" : "closes"),
+        w / 2, y + 8, 15, sf::Color(160, 170, 190), true);
 }
 
 void DrawClosing(sf::Renderer@ r) {
@@ -247,9 +510,10 @@ void DrawClosing(sf::Renderer@ r) {
   Label(r, "par", parColumn, y, 16, head, true);
   y += 28;
   for (uint i = 0; i < used.length(); i++) {
-    LevelInfo info = Info(i);
+    const uint level = usedLevels[i];
+    LevelInfo info = Info(level);
     sf::Color colour = used[i] <= info.par ? sf::Color(150, 240, 150) : sf::Color::White;
-    Label(r, (i + 1) + ". " + info.title, name, y, 18, colour);
+    Label(r, (level + 1) + ". " + info.title, name, y, 18, colour);
     Label(r, "" + used[i], usedColumn, y, 18, colour, true);
     Label(r, "" + info.par, parColumn, y, 18, colour, true);
     y += 26;
@@ -257,11 +521,11 @@ void DrawClosing(sf::Renderer@ r) {
   y += 8;
   Label(r, "total", name, y, 20, sf::Color::White);
   Label(r, "" + Sum(used), usedColumn, y, 20, sf::Color::White, true);
-  Label(r, "" + TotalPar(used.length()), parColumn, y, 20, sf::Color::White, true);
+  Label(r, "" + TotalPar(), parColumn, y, 20, sf::Color::White, true);
 
   // A slow pulse draws the eye to the way back in.
   const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 3);
-  Label(r, "Type 1 to play again", w / 2, 424, 24,
+  Label(r, "Type 1 to play again, Esc for level select", w / 2, 424, 22,
         Rgba(255, 255, 255, uint8(120 + 135 * pulse)), true);
 }
 
@@ -270,10 +534,21 @@ Flow@ flow;
 
 void OnLoad() {
   goalSound = Resources::GetSoundBuffer("goal.wav");
+  LoadProgress();
   @flow = Flow();
   flow.Bind();
   // The game state loads the first level itself, right after the game scripts.
   Announce(current);
+  // Back for more: offer the first level not cleared yet.
+  const uint open = FirstOpen();
+  if (open == 0) return;
+  if (open < LevelCount()) {
+    println("continue from level " + (open + 1) + ": " + Info(open).title + "?");
+    OpenMenu(kContinueMenu);
+  } else {
+    println("every level cleared: pick one");
+    OpenMenu(kSelectMenu);
+  }
 }
 
 void OnReload() {
@@ -282,6 +557,12 @@ void OnReload() {
   if (flow is null) {
     @flow = Flow();
     flow.Bind();
+  }
+  if (best.length() != LevelCount()) LoadProgress();
+  // Kept from a build that did not note which levels the run finished: in order, then.
+  if (usedLevels.length() != used.length()) {
+    usedLevels.resize(0);
+    for (uint i = 0; i < used.length(); i++) usedLevels.insertLast(i);
   }
   println("game/flow.as reloaded: level " + (current + 1) + ", " + Plural(commands, "command") +
           " so far");

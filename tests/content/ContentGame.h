@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationHooks.h"
 #include "game/GameClock.h"
 #include "game/GameState.h"
 #include "script/calls/UserData.h"
@@ -80,12 +81,17 @@ class ContentGame {
   bool StepToBeat(int limit = 200);
   // A typed character: to the state, then to the "Text.Entered" hook.
   void Key(char c);
+  // A key pressed and released, as the main loop passes it to the "Keyboard.Key" hook.
+  void Press(sf::Keyboard::Key key);
   // One beat of a solution: types it, then steps until the beat has taken it.
   bool Play(const std::string& beat);
   // Draws one frame into `target` as the main loop does: the world, then the interface.
   void DrawFrame();
 
   ScriptManager& Scripts() { return game.Scripts(); }
+  // The saved data the "Storage" namespace works on (in memory); fill it before Enter.
+  SaveStore& Saved() { return game.saved; }
+  FakeFileSystem& SavedFiles() { return game.savedFiles; }
   GameState& State() { return *state; }
   Level& CurrentLevel() { return state->CurrentLevel(); }
   std::string Out() const { return game.Out(); }
@@ -220,6 +226,11 @@ inline void ContentGame::Key(char c) {
   event.text.unicode = static_cast<sf::Uint32>(static_cast<unsigned char>(c));
   state->OnEvent(event);
   Scripts().CallHook("Text.Entered", static_cast<std::uint32_t>(event.text.unicode));
+}
+
+inline void ContentGame::Press(sf::Keyboard::Key key) {
+  Scripts().CallHook(kKeyboardKeyHook, key, true);
+  Scripts().CallHook(kKeyboardKeyHook, key, false);
 }
 
 inline bool ContentGame::Play(const std::string& beat) {

@@ -1,5 +1,5 @@
-// The levels' own scripted entities, in their levels: the lock of "The lock" and the
-// dancers of "Open floor".
+// The levels' own scripted entities, in their levels: the lock and the door of
+// "The lock".
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
@@ -22,9 +22,6 @@ std::vector<Entity*> OfType(Level& level, const std::string& type) {
     if (entity->TypeName() == type) found.push_back(entity);
   return found;
 }
-
-// How far angle a is from b, in degrees between -180 and 180.
-float Turn(float a, float b) { return std::remainder(a - b, 360.0f); }
 
 class LevelEntities : public testing::Test {
  protected:
@@ -77,41 +74,37 @@ TEST_F(LevelEntities, TheLockOpensOnItsCodeInARowAndAWrongCommandStartsItAgain) 
   EXPECT_EQ(game->Err(), "");
 }
 
-TEST_F(LevelEntities, DancersTurnWithTheCommandsUntilTheirLevelEnds) {
-  Load("OpenFloor.lvl");
-  const std::vector<Entity*> dancers = OfType(game->CurrentLevel(), "Dancer");
-  ASSERT_EQ(dancers.size(), 3u);
-  for (Entity* dancer : dancers) EXPECT_FALSE(dancer->IsGoal());
-  // The middle one hops; a left turn turns it a quarter turn, eased in over a beat.
-  Entity& hopper = *dancers[1];
-  EXPECT_FLOAT_EQ(hopper.getRotation(), 0.0f);
-  Play({"01", ""});
-  EXPECT_NEAR(Turn(hopper.getRotation(), 270.0f), 0.0f, 3.0f);
-  Play({"10", ""});
-  EXPECT_NEAR(Turn(hopper.getRotation(), 0.0f), 0.0f, 3.0f);
+// A silent beat in the middle of the code breaks the row, as the hint says.
+TEST_F(LevelEntities, TheLockStartsAgainAfterABeatWithoutACommand) {
+  Load("TheLock.lvl");
+  Play({"10", "01", ""});
+  EXPECT_EQ(game->Count("lock 2 of 4\n"), 1);
+  Play({""});
+  EXPECT_EQ(game->Count("lock 0 of 4\n"), 1);
+  Play({"01", "10"});
+  EXPECT_EQ(game->Count("lock 2 of 4\n"), 1);  // 01 is no start: still 0, then 1
+  EXPECT_EQ(game->Count("lock open\n"), 0);
+}
 
-  // Played to its end, the level goes and the dancers let go of their hooks with it:
-  // nothing holds their script objects any more.
-  content::Solution solution;
-  std::string error;
-  ASSERT_TRUE(content::ReadSolution("OpenFloor", solution, error)) << error;
-  game->State().LoadLevel("OpenFloor.lvl");
-  ASSERT_TRUE(game->StepToBeat());
-  std::vector<AngelScript::asILockableSharedBool*> gone;
-  for (Entity* dancer : OfType(game->CurrentLevel(), "Dancer")) {
-    ASSERT_TRUE(dancer->IsAlive());
-    gone.push_back(dancer->ScriptObject()->GetWeakRefFlag());
-    gone.back()->AddRef();
-  }
-  ASSERT_EQ(gone.size(), 3u);
-  Play(solution.beats);
-  for (int i = 0; i < 20 * 67 && game->Count(" done: ") == 0; ++i) game->Step();
-  ASSERT_EQ(game->Count(" done: "), 1);
-  Play({"01", "0"});
-  for (AngelScript::asILockableSharedBool* flag : gone) {
-    EXPECT_TRUE(flag->Get()) << "a dancer outlived its level";
-    flag->Release();
-  }
+// The door stands in the passage to the goal: solid and barred while the lock is shut,
+// so the robot stops at it; open once the code is in, and the robot drives through.
+TEST_F(LevelEntities, TheDoorHoldsTheRobotUntilTheLockOpens) {
+  Load("TheLock.lvl");
+  const std::vector<Entity*> doors = OfType(game->CurrentLevel(), "Door");
+  ASSERT_EQ(doors.size(), 1u);
+  Entity& door = *doors[0];
+  EXPECT_TRUE(door.solid);
+  const float tile = game->CurrentLevel().tileSize;
+  // From the start (2, 3) east to the passage's column, right, down to the door.
+  Play({"1", "", "", "", "", "", "", "0", "10", "1", "", "", ""});
+  const Robot& robot = game->CurrentLevel().robot;
+  EXPECT_NEAR(robot.getPosition().x, door.getPosition().x, tile * 0.3f);
+  EXPECT_LT(robot.getPosition().y, door.getPosition().y - tile * 0.5f) << "drove into the door";
+  EXPECT_FALSE(game->State().Ending());
+  // The code, typed where it stands: turns in place, back to facing south.
+  Play({"10", "01", "01", "10", "1", "", "", ""});
+  EXPECT_FALSE(door.solid);
+  EXPECT_TRUE(game->State().Ending()) << "the goal behind the door was not reached";
   EXPECT_EQ(game->Err(), "");
 }
 

@@ -16,7 +16,8 @@ PLATFORM_LINES = {"Setting vertical sync not supported"}
 
 
 class Game:
-    def __init__(self, binary, content, remove=(), files=None, prepare=None, data=None):
+    def __init__(self, binary, content, remove=(), files=None, prepare=None, data=None,
+                 args=()):
         self.dir = tempfile.mkdtemp(prefix="kestrunel-e2e-")
         # The saved-data folder: a fresh one unless the test shares one between runs.
         self.own_data = data is None
@@ -33,7 +34,7 @@ class Game:
         self.out = open(os.path.join(self.dir, "stdout.txt"), "w+")
         self.err = open(os.path.join(self.dir, "stderr.txt"), "w+")
         env = dict(os.environ, KESTRUNEL_DATA_DIR=self.data)
-        self.proc = subprocess.Popen([binary], cwd=self.dir, stdout=self.out, stderr=self.err,
+        self.proc = subprocess.Popen([binary, *args], cwd=self.dir, stdout=self.out, stderr=self.err,
                                      stdin=subprocess.DEVNULL, env=env)
 
     def stdout(self):
@@ -96,6 +97,14 @@ class Game:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             raise AssertionError(f"game in {self.dir} did not exit:\n" + self.stdout() + self.stderr())
+
+    def close_cleanly(self, wid):
+        """Closes the window as a user does; the game must end with status 0 and nothing
+        on standard error but the platform's notices."""
+        self.close_window(wid)
+        status = self.wait_exit()
+        assert status == 0, f"exit status {status}\n{self.stderr()}"
+        assert self.error_lines() == [], self.error_lines()
 
     def cleanup(self):
         if self.proc.poll() is None:

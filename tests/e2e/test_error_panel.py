@@ -122,7 +122,7 @@ def without_panel(binary, content, pictures):
 
 
 def command_line(binary):
-    usage = "usage: kestrunel [--no-error-panel] [--check [DIR]] [--api] [--api-docs] [--help]"
+    usage = "usage: kestrunel [--no-error-panel] [--fps N] [--check [DIR]] [--api] [--api-docs] [--help]"
     # Without a display: neither gets as far as opening the window.
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     helped = subprocess.run([binary, "--help"], capture_output=True, text=True, timeout=30,

@@ -12,8 +12,8 @@ import time
 
 from game_window import Game, ink, move_to_origin, screenshot
 
-# The interface draws the newest command of the history centred at (W - 75, 50).
-HISTORY = (660, 42, 130, 18)
+# The interface draws the newest command of the history centred at (W - 60, 88).
+HISTORY = (682, 78, 116, 22)
 TITLE = (16, 6, 290, 26)
 
 
@@ -60,10 +60,7 @@ def main(binary, content):
             shutil.copyfile(shot, target)
             print(f"screenshot saved to {target}")
 
-        game.close_window(wid)
-        status = game.wait_exit()
-        assert status == 0, f"exit status {status}\n{game.stderr()}"
-        assert game.error_lines() == [], game.error_lines()
+        game.close_cleanly(wid)
     finally:
         game.cleanup()
         shutil.rmtree(pictures, ignore_errors=True)

@@ -17,6 +17,8 @@
 #include "game/LevelLoader.h"
 #include "resources/ResourceManager.h"
 #include "script/host/ScriptManager.h"
+#include "storage/FakeFileSystem.h"
+#include "storage/SaveStore.h"
 #include "support/ScriptHarness.h"
 
 class ScratchDirectory {
@@ -58,7 +60,7 @@ class GameApp {
   // `before` may add extensions and hooks before the host starts.
   explicit GameApp(const std::function<void(ScriptManager&)>& before = {}) {
     app.StartServices();
-    AddScriptExtensions(Scripts(), Resources());
+    AddScriptExtensions(Scripts(), Resources(), saved);
     if (before) before(Scripts());
     Scripts().Init();
     DeclareApplicationHooks(Scripts());
@@ -80,6 +82,10 @@ class GameApp {
 
   OutputCapture capture;  // first: the application prints while it starts
   ScratchDirectory directory;
+  // The "Storage" namespace works on this store, in memory, in "/data"; it outlives the
+  // application's engine.
+  FakeFileSystem savedFiles;
+  SaveStore saved{savedFiles, "/data"};
   Application app;
 };
 

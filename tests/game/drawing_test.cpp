@@ -25,6 +25,15 @@ class GameDrawing : public EntityTest {
     target.display();
     return target.getTexture().copyToImage();
   }
+  // A goal at the picture's centre, held by the level; the robot out of the picture.
+  Goal* GoalInTheMiddle() {
+    Goal* goal = CreateGoal("Goal");
+    goal->setPosition(50.0f, 50.0f);
+    level.AddEntity(goal);
+    goal->Release();
+    level.robot.setPosition(-100.0f, -100.0f);
+    return goal;
+  }
   sf::RenderTexture target;
 };
 
@@ -57,45 +66,65 @@ TEST_F(GameDrawing, TheFloorCoversTheBoardAndWallsTheirCellsInEitherLayout) {
   EXPECT_EQ(image.getPixel(4, 20), kGrey);            // and reach down to 24
 }
 
-TEST_F(GameDrawing, TheRobotIsAnArrowPointingAlongItsHeading) {
+TEST_F(GameDrawing, TheRobotIsAnArrowPointingAlongItsHeadingSizedToItsCell) {
   level.robot.setPosition(50.0f, 50.0f);
   level.robot.setRotation(90.0f);  // nose down
   level.DrawEntities(target);
   const sf::Image image = Picture();
-  EXPECT_EQ(image.getPixel(50, 67), sf::Color::White);  // near the nose
-  EXPECT_EQ(image.getPixel(47, 67), kGrey);             // the nose narrows
-  EXPECT_EQ(image.getPixel(41, 35), sf::Color::White);  // the tail's corner
-  EXPECT_EQ(image.getPixel(50, 72), kGrey);
+  // Without a board a cell is 32: the body reaches 0.4 of it (12.8) each way, 6.4 across.
+  EXPECT_EQ(image.getPixel(50, 60), sf::Color::White);  // near the nose
+  EXPECT_EQ(image.getPixel(46, 60), kGrey);             // the nose narrows
+  EXPECT_EQ(image.getPixel(45, 38), sf::Color::White);  // the tail's corner
+  EXPECT_EQ(image.getPixel(50, 64), kGrey);             // short of the next cell
+  EXPECT_EQ(image.getPixel(50, 36), kGrey);
 }
 
 TEST_F(GameDrawing, AWaitingGoalIsTwoYellowSquaresAndACompletedOneTwoGreenOnes) {
-  Goal* goal = CreateGoal("Goal");
-  goal->setPosition(50.0f, 50.0f);
-  level.AddEntity(goal);
-  goal->Release();
-  level.robot.setPosition(-100.0f, -100.0f);
+  Goal* goal = GoalInTheMiddle();
   level.DrawEntities(target);
   sf::Image image = Picture();
-  // At elapsed 0: outline 20 to 24 from the centre, the inner one 15 to 18.
+  // Without a board a cell is 32; the squares fit it at any turn: a scale of
+  // 16 / (24 sqrt 2) = 0.471 at most. At elapsed 0 the pulse is at 0.8 of that: the
+  // outline 7.5 to 9.1 from the centre, the inner one 5.7 to 6.8.
   const sf::Color yellow(255, 255, 0);
-  EXPECT_EQ(image.getPixel(28, 50), yellow);
-  EXPECT_EQ(image.getPixel(33, 50), yellow);
-  EXPECT_EQ(image.getPixel(31, 50), kGrey);
-  EXPECT_EQ(image.getPixel(40, 50), kGrey);
-  EXPECT_EQ(image.getPixel(24, 50), kGrey);
+  EXPECT_EQ(image.getPixel(41, 50), yellow);
+  EXPECT_EQ(image.getPixel(43, 50), yellow);
+  EXPECT_EQ(image.getPixel(46, 50), kGrey);
+  EXPECT_EQ(image.getPixel(39, 50), kGrey);
 
   goal->completed = true;
   goal->Update(Timespan(1000000000));  // the green squares stand still
   target.clear(kGrey);
   level.DrawEntities(target);
   image = Picture();
-  // Scales 1.5 and 0.75: 30 to 36 and 15 to 18 from the centre.
+  // The full scale and half of it: 9.4 to 11.3 and 4.7 to 5.7 from the centre.
   const sf::Color green(0, 197, 0);
-  EXPECT_EQ(image.getPixel(17, 50), green);
-  EXPECT_EQ(image.getPixel(33, 50), green);
-  EXPECT_EQ(image.getPixel(25, 50), kGrey);
-  EXPECT_EQ(image.getPixel(50, 17), green);
-  EXPECT_EQ(image.getPixel(12, 50), kGrey);
+  EXPECT_EQ(image.getPixel(39, 50), green);
+  EXPECT_EQ(image.getPixel(44, 50), green);
+  EXPECT_EQ(image.getPixel(42, 50), kGrey);
+  EXPECT_EQ(image.getPixel(50, 39), green);
+  EXPECT_EQ(image.getPixel(37, 50), kGrey);
+}
+
+// Walls beside a goal stay in view: at every moment of the pulse and the turn, nothing
+// of the goal is drawn outside its own cell.
+TEST_F(GameDrawing, AGoalNeverReachesOutOfItsCell) {
+  Goal* goal = GoalInTheMiddle();
+  for (int i = 0; i < 64; ++i) {
+    goal->Update(Timespan(98000000));  // 6.3 s in all: a whole pulse at many turns
+    target.clear(kGrey);
+    level.DrawEntities(target);
+    const sf::Image image = Picture();
+    int outside = 0, inside = 0;
+    for (unsigned y = 0; y < 100; ++y)
+      for (unsigned x = 0; x < 100; ++x) {
+        const bool in = x >= 34 && x < 66 && y >= 34 && y < 66;
+        const bool inked = image.getPixel(x, y) != kGrey;
+        (in ? inside : outside) += inked ? 1 : 0;
+      }
+    ASSERT_EQ(outside, 0) << "at step " << i;
+    ASSERT_GT(inside, 20) << "at step " << i;
+  }
 }
 
 TEST_F(GameDrawing, AScriptedEntityDrawsRelativeToItsTransform) {

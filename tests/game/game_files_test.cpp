@@ -83,7 +83,8 @@ TEST_F(GameFilesTest, ANewGameScriptOrOneWhoseBuildFailedIsBuiltOnItsSave) {
 
 TEST_F(GameFilesTest, AScriptAwayForTheGracePeriodIsUnloadedWithItsHooksAndOneLine) {
   game.directory.Write("Game/listener.as", kListenerScript);
-  WriteLevel("Tutorial1.lvl", Board());
+  // A goal out of reach: the level stays in play, where keys are taken.
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   Type("1");
   Beat();

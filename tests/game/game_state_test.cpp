@@ -98,6 +98,7 @@ TEST_F(GameStateTest, ZeroThenOneWithinASecondTurnsLeftOnTheBeat) {
 }
 
 TEST_F(GameStateTest, TheHistoryKeepsTheFiveNewestCommands) {
+  ASSERT_TRUE(target.create(200, 220));
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);
@@ -143,9 +144,12 @@ TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNe
   state->Tick(kStep);
   EXPECT_TRUE(state->Ending());
   EXPECT_FLOAT_EQ(state->EndTimer(), 2.5f);
+  // A key now would be charged to the level that is won: it is ignored, with a cue.
   Type("1");
-  Beat();  // commands still work meanwhile
-  EXPECT_EQ(state->History().size(), 1u);
+  EXPECT_EQ(state->Input(), "");
+  EXPECT_GT(state->IgnoredCue(), 0.0f);
+  Beat();
+  EXPECT_EQ(state->History().size(), 0u);
 
   state->Update(Timespan(2500000000));
   EXPECT_FLOAT_EQ(state->EndTimer(), 0.0f);
@@ -278,10 +282,12 @@ TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {
   target.clear();
   state->DrawUI(&target);
   sf::Image image = Picture();
-  // At the beat: scaled (0.25, 1) at (200 - 25, 5): 5 wide and 20 tall.
+  // At the beat: scaled (0.25, 1) at (200 - 25, 5): 5 wide and 20 tall, over the
+  // flash of the beat.
   EXPECT_EQ(image.getPixel(177, 20), sf::Color::White);
-  EXPECT_EQ(image.getPixel(177, 27), sf::Color::Black);
-  EXPECT_EQ(image.getPixel(182, 15), sf::Color::Black);
+  EXPECT_NE(image.getPixel(177, 27), sf::Color::White);
+  EXPECT_NE(image.getPixel(182, 15), sf::Color::White);
+  EXPECT_GT(image.getPixel(150, 15).r, 100);  // the flash
 
   clock->Advance(Timespan(500000000));
   state->Update(Timespan(500000000));
@@ -301,43 +307,158 @@ TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {
   EXPECT_FLOAT_EQ(state->BallOffset(), 100.0f);
 }
 
-TEST_F(GameStateTest, TheInterfaceShowsTheInputAndTheHistoryFading) {
+TEST_F(GameStateTest, TheInterfaceShowsTheInputAndTheHistoryFadingButLegible) {
   ASSERT_TRUE(
       game.app.Get<sf::Font>()->loadFromFile(std::string(CONTENT_DIR) + "/FiraSans-Regular.otf"));
+  ASSERT_TRUE(target.create(200, 220));
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);
-  for (const char* bits : {"1", "0", "00", "01", "10"}) {
+  for (const char* bits : {"1", "0", "00", "01", "10", "11"}) {
     Type(bits);
     Beat();
   }
-  Type("01");
-  target.setView(target.getDefaultView());
-  target.clear();
-  state->DrawUI(&target);
-  const sf::Image image = Picture();
-  // The brightest pixel of each band of rows that has any: the input at the top, then
-  // five history lines at alpha 255, 205, 155, 105 and 55.
-  std::vector<int> bands;
-  bool inBand = false;
-  for (unsigned y = 30; y < 150; ++y) {
-    int brightest = 0;
-    for (unsigned x = 100; x < 200; ++x)
-      brightest = std::max<int>(brightest, image.getPixel(x, y).r);
-    if (brightest > 0 && !inBand) bands.push_back(0);
-    inBand = brightest > 0;
-    if (inBand) bands.back() = std::max(bands.back(), brightest);
+  // The ball and the flash of the beat at the top; the rest has its own rows.
+  clock->Advance(Timespan(500000000));
+  state->Update(Timespan(500000000));
+  for (const char* typed : {"01", "0101010101010101"}) {
+    Type(typed);
+    target.setView(target.getDefaultView());
+    target.clear();
+    state->DrawUI(&target);
+    const sf::Image image = Picture();
+    // The brightest pixel of each band of rows below the beat's bar: the input, then
+    // five history lines fading by 30 each, the oldest still well readable.
+    std::vector<int> bands;
+    bool inBand = false;
+    for (unsigned y = 40; y < 220; ++y) {
+      int brightest = 0;
+      for (unsigned x = 80; x < 200; ++x)
+        brightest = std::max<int>(brightest, image.getPixel(x, y).r);
+      if (brightest > 0 && !inBand) bands.push_back(0);
+      inBand = brightest > 0;
+      if (inBand) bands.back() = std::max(bands.back(), brightest);
+    }
+    ASSERT_EQ(bands.size(), 6u) << typed;
+    EXPECT_GE(bands[0], 200);
+    for (std::size_t i = 2; i < bands.size(); ++i) {
+      EXPECT_LT(bands[i], bands[i - 1]);
+      EXPECT_NEAR(bands[i], 255 - 30 * static_cast<int>(i - 1), 30) << i;
+    }
+    EXPECT_GE(bands.back(), 110);
+    // However long, the input stays in the column, clear of the ball's swing.
+    for (unsigned y = 40; y < 80; ++y)
+      for (unsigned x = 0; x < 80; ++x)
+        ASSERT_EQ(image.getPixel(x, y), sf::Color::Black) << typed << " at " << x << ", " << y;
   }
-  ASSERT_EQ(bands.size(), 5u);
-  EXPECT_GE(bands[0], 200);
-  for (std::size_t i = 1; i < bands.size(); ++i) {
-    EXPECT_LT(bands[i], bands[i - 1]);
-    EXPECT_NEAR(bands[i], 255 - 50 * static_cast<int>(i), 30) << i;
+}
+
+// Keys typed at human speed across the beat: a single key in the late window waits for
+// a second one, which joins it; alone it becomes its command once the grace is over.
+TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
+  game.directory.Write("Game/listener.as", kListenerScript);
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);  // the first beat; the next falls a second later
+  struct Case {
+    Timespan before, after;  // the first key ahead of the beat, the second past it
+    const char* commands;    // what the beats made of them
+  };
+  const Timespan ms(1000000);
+  const Case cases[] = {
+      {100 * ms, 80 * ms, "command 10 TURN_RIGHT\n"},
+      {240 * ms, 190 * ms, "command 10 TURN_RIGHT\n"},
+      // Early first key: the beat does not wait.
+      {400 * ms, 80 * ms, "command 1 FULL_FORWARD\ncommand 0 STOP\n"},
+      // The second key past the grace belongs to the next beat.
+      {100 * ms, 260 * ms, "command 1 FULL_FORWARD\ncommand 0 STOP\n"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = game.Out().size();
+    clock->Advance(kSecond - c.before);
+    state->Tick(kStep);
+    Type("1");
+    clock->Advance(c.before);
+    state->Tick(kStep);  // the beat
+    clock->Advance(c.after);
+    state->Tick(kStep);
+    Type("0");
+    state->Tick(kStep);
+    clock->Advance(kSecond - c.after);
+    state->Tick(kStep);  // the next beat takes whatever is left
+    EXPECT_EQ(game.Out().substr(before), c.commands)
+        << c.before.count() / 1000000 << " ms before, " << c.after.count() / 1000000 << " after";
+    EXPECT_EQ(state->Input(), "");
   }
-  int input = 0;
-  for (unsigned y = 0; y < 30; ++y)
-    for (unsigned x = 130; x < 170; ++x) input = std::max<int>(input, image.getPixel(x, y).r);
-  EXPECT_GT(input, 200);
+  // A lone late key is held, shown as held, and runs when the grace is over.
+  clock->Advance(kSecond - 50 * ms);
+  state->Tick(kStep);
+  Type("1");
+  clock->Advance(50 * ms);
+  state->Tick(kStep);
+  EXPECT_TRUE(state->Held());
+  const std::size_t before = game.Out().size();
+  clock->Advance(GameState::kGrace);
+  state->Tick(kStep);
+  EXPECT_FALSE(state->Held());
+  EXPECT_EQ(game.Out().substr(before), "command 1 FULL_FORWARD\n");
+}
+
+TEST_F(GameStateTest, PausedTheBeatTheRobotAndTypingStandStill) {
+  game.directory.Write("Game/listener.as", kListenerScript);
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);
+  Type("1");
+  Beat();
+  for (int i = 0; i < 30; ++i) state->Tick(kStep);
+  clock->Advance(Timespan(300000000));
+  state->Update(Timespan(300000000));
+  const float progress = state->BeatProgress();
+  const sf::Vector2f at = state->CurrentLevel().robot.getPosition();
+  ASSERT_GT(state->CurrentLevel().robot.speed, 0.1f);
+
+  state->SetPaused(true);
+  const std::size_t before = game.Out().size();
+  Type("0");
+  for (int i = 0; i < 3; ++i) {
+    clock->Advance(kSecond);
+    state->Tick(kStep);
+    state->Update(kSecond);
+  }
+  EXPECT_EQ(state->CurrentLevel().robot.getPosition(), at);
+  EXPECT_FLOAT_EQ(state->BeatProgress(), progress);
+  EXPECT_EQ(state->Input(), "");
+  EXPECT_EQ(game.Out().size(), before);
+
+  // Resumed, the beat has as much of its second left as when it stopped.
+  state->SetPaused(false);
+  state->Update(Timespan(0));
+  EXPECT_FLOAT_EQ(state->BeatProgress(), progress);
+  state->Tick(kStep);
+  EXPECT_NE(state->CurrentLevel().robot.getPosition(), at);
+}
+
+// A restart starts the level in play afresh: what was typed and shown goes with it. A
+// plain load (a level loading itself, its file saved) keeps them.
+TEST_F(GameStateTest, StartingALevelAgainStartsItAfresh) {
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);
+  Type("1");
+  Beat();
+  Type("0");
+  ASSERT_EQ(state->History().size(), 1u);
+  state->LoadLevel("Tutorial1.lvl");
+  EXPECT_EQ(state->History().size(), 1u);
+  EXPECT_EQ(state->Input(), "0");
+  state->StartLevel("Tutorial1.lvl");
+  EXPECT_EQ(state->History().size(), 0u);
+  EXPECT_EQ(state->Input(), "");
+  EXPECT_FLOAT_EQ(state->CurrentLevel().robot.speed, 0.0f);
+  // Scripts type through the same door as the keyboard.
+  state->TypeKeys("1x0");
+  EXPECT_EQ(state->Input(), "10");
 }
 
 }  // namespace

@@ -49,41 +49,56 @@ TEST_F(RobotTest, OneStepEasesSpeedAndHeadingAQuarterSecondConstant) {
   EXPECT_NEAR(robot().getRotation(), 354.6f, 1e-3f);  // -5.4 degrees as stored
 }
 
-TEST_F(RobotTest, AtFullSpeedItMovesAndProbesTenStepsAhead) {
+TEST_F(RobotTest, ItStopsWhereItsLeadingEndMeetsAWall) {
   Board(32.0f);
-  // Cell (3, 1) starts at x = 96: the probe 4.8 ahead of 91.1 stays short of it.
-  robot().setPosition(91.1f, 48.0f);
+  // Cell (3, 1) starts at x = 96; the nose is 0.4 of a cell (12.8) ahead of the centre.
+  robot().setPosition(82.5f, 48.0f);
   robot().speed = robot().targetSpeed = 1.0f;
   robot().Update(kStep);
-  EXPECT_NEAR(robot().getPosition().x, 91.58f, 1e-4f);
+  EXPECT_NEAR(robot().getPosition().x, 82.98f, 1e-4f);
   EXPECT_FLOAT_EQ(robot().speed, 1.0f);
-  robot().Update(kStep);  // 91.58 + 4.8 reaches the wall
-  EXPECT_NEAR(robot().getPosition().x, 91.58f, 1e-4f);
-  EXPECT_FLOAT_EQ(robot().speed, -0.5f);
+  robot().Update(kStep);  // 82.98 + 12.8 + 0.48 reaches the wall: it stops dead
+  EXPECT_NEAR(robot().getPosition().x, 82.98f, 1e-4f);
+  EXPECT_FLOAT_EQ(robot().speed, 0.0f);
+  EXPECT_FLOAT_EQ(robot().targetSpeed, 0.0f);
+  robot().Update(kStep);
+  EXPECT_NEAR(robot().getPosition().x, 82.98f, 1e-4f);
+
+  // Backing up, the tail leads: a wall behind stops it the same way.
+  robot().setPosition(109.5f, 48.0f);
+  robot().speed = robot().targetSpeed = -0.5f;
+  robot().Update(kStep);
+  EXPECT_FLOAT_EQ(robot().speed, 0.0f);
+  EXPECT_FLOAT_EQ(robot().getPosition().x, 109.5f);
+  // Past the board's far edge everything is blocked.
+  robot().setPosition(6 * 32.0f - 12.0f, 16.0f);
+  robot().speed = robot().targetSpeed = 1.0f;
+  robot().Update(kStep);
+  EXPECT_FLOAT_EQ(robot().speed, 0.0f);
+  // Driven on from rest it comes to rest with its nose at the wall, in its own cell.
+  robot().setPosition(48.0f, 48.0f);
+  robot().speed = 0.0f;
+  robot().targetSpeed = 1.0f;
+  for (int i = 0; i < 400; ++i) robot().Update(kStep);
+  EXPECT_GT(robot().getPosition().x + 12.8f, 95.0f);
+  EXPECT_LT(robot().getPosition().x + 12.8f, 96.0f);
 }
 
-TEST_F(RobotTest, AWallWithinTheLookAheadBouncesItBack) {
-  Board(32.0f);
-  robot().setPosition(93.0f, 48.0f);
-  robot().speed = robot().targetSpeed = 0.8f;
-  robot().Update(kStep);
-  EXPECT_FLOAT_EQ(robot().speed, -0.4f);
-  EXPECT_FLOAT_EQ(robot().targetSpeed, 0.0f);
-  EXPECT_FLOAT_EQ(robot().getPosition().x, 93.0f);
-  robot().Update(kStep);  // backing off now
-  EXPECT_LT(robot().getPosition().x, 93.0f);
-  // Past the board's far edge everything is blocked.
-  robot().setPosition(6 * 32.0f - 1.0f, 16.0f);
-  robot().speed = robot().targetSpeed = 1.0f;
-  robot().Update(kStep);
-  EXPECT_FLOAT_EQ(robot().speed, -0.5f);
-  // Short of the near edge a coordinate still truncates into cell 0.
-  robot().setPosition(1.0f, 16.0f);
-  robot().heading = robot().targetHeading = 3.1415927f;
-  robot().speed = robot().targetSpeed = 1.0f;
-  robot().Update(kStep);
-  EXPECT_FLOAT_EQ(robot().speed, 1.0f);
-  EXPECT_LT(robot().getPosition().x, 1.0f);
+// A solid entity (a shut door) stops the robot as a wall does, until it is no longer solid.
+TEST_F(RobotTest, ASolidEntityStopsItLikeAWall) {
+  Board(32.0f, [](LevelWriter& w) { w.Goal(4, 2); });
+  GoalAt(0)->solid = true;
+  robot().setPosition(16.0f, 80.0f);  // (0, 2), heading along +x
+  robot().targetSpeed = 1.0f;
+  for (int i = 0; i < 600; ++i) robot().Update(kStep);
+  EXPECT_FLOAT_EQ(robot().speed, 0.0f);
+  EXPECT_GT(robot().getPosition().x + 12.8f, 127.0f);  // nose at the entity's cell, x = 128
+  EXPECT_LT(robot().getPosition().x + 12.8f, 128.0f);
+  EXPECT_FALSE(GoalAt(0)->IsCompleted());
+  GoalAt(0)->solid = false;
+  robot().targetSpeed = 1.0f;
+  for (int i = 0; i < 200; ++i) robot().Update(kStep);
+  EXPECT_TRUE(GoalAt(0)->IsCompleted());
 }
 
 TEST_F(RobotTest, EnteringAGoalsCellCompletesItOnceWithOneSound) {

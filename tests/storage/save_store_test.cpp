@@ -146,6 +146,7 @@ TEST_F(SaveStoreTest, ADamagedFileIsSetAsideWithOneWarningAndTheStoreStartsEmpty
     EXPECT_NE(Err().find("Saved data /data/save.json is damaged"), std::string::npos) << Err();
     EXPECT_NE(Err().find("kept as " + aside), std::string::npos) << Err();
     EXPECT_EQ(Lines(Err()), 1);
+    EXPECT_TRUE(store.LostOnLoad());
   }
   // Set aside twice in the same second: the second copy does not replace the first.
   files.files.clear();
@@ -156,6 +157,12 @@ TEST_F(SaveStoreTest, ADamagedFileIsSetAsideWithOneWarningAndTheStoreStartsEmpty
   EXPECT_EQ(files.files.size(), 2u);
   store.SetInt("level", 4);
   EXPECT_EQ(Reopen()->GetInt("level", 0), 4);
+  // A sound file, or none, loses nothing.
+  store.Load();
+  EXPECT_FALSE(store.LostOnLoad());
+  files.files.clear();
+  store.Load();
+  EXPECT_FALSE(store.LostOnLoad());
 }
 
 TEST_F(SaveStoreTest, AFileThatCanNeitherBeReadNorMovedIsNeverWrittenOver) {

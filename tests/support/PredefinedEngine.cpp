@@ -7,6 +7,13 @@ using namespace AngelScript;
 
 namespace {
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 void Stub(asIScriptGeneric*) {}
 
 // String literals need a factory; nothing built here ever runs, so one constant serves.
@@ -264,6 +271,9 @@ PredefinedEngine::PredefinedEngine(const std::string& predefined) {
       if (StartsWith(m.line, "funcdef ")) continue;
       int result = 0;
       std::string declaration = m.line;
+      // The listing spells the default array as `T[]`; a template's own methods must name
+      // it as the template, or its instances lose them (a copy of a returned array).
+      if (isTemplate) declaration = ReplaceAll(declaration, "T[]", t.name);
       if (m.note == "list") {
         result = engine->RegisterObjectBehaviour(
             name, value ? asBEHAVE_LIST_CONSTRUCT : asBEHAVE_LIST_FACTORY, declaration.c_str(),
