@@ -37,7 +37,7 @@ LevelInfo Row(const string&in file, const string&in title, int par, int width, i
 }
 
 // The levels in play order.
-uint LevelCount() { return 8; }
+uint LevelCount() { return 14; }
 LevelInfo Info(uint index) {
   switch (index) {
     case 0:
@@ -67,6 +67,28 @@ LevelInfo Info(uint index) {
     case 7:
       return Row("Maze.lvl", "The maze", 23, 20, 15, 32,
                  "Four goals at the ends of dead ends. Can you match the par?");
+    case 8:
+      return Row("Keys.lvl", "Keys", 4, 14, 5, 32,
+                 "A door opens only for the robot carrying its key: drive onto the key first.\n"
+                 "The robot stops at a wall; 11 takes it back the way it came.");
+    case 9:
+      return Row("Shutters.lvl", "Shutters", 2, 12, 5, 32,
+                 "Every command you enter opens a shut shutter and shuts an open one.\n"
+                 "A shutter counts once you drive onto it while it is open.");
+    case 10:
+      return Row("Switches.lvl", "Switches", 4, 13, 5, 32,
+                 "Driving onto a switch flips it. Light all three at once.\n"
+                 "You can turn while backing up.");
+    case 11:
+      return Row("Guard.lvl", "Guard", 2, 13, 8, 32,
+                 "If the guard meets you, it takes your key back to its place.\n"
+                 "Waiting costs no commands: let it pass.");
+    case 12:
+      return Row("Crossing.lvl", "Crossing", 5, 15, 6, 32,
+                 "A key, a door and two switches: the one at the crossing flips on every visit.");
+    case 13:
+      return Row("NightWatch.lvl", "Night watch", 4, 11, 7, 32,
+                 "Key, shutter and guard together. Count your commands, watch the guard.");
   }
   return Row("", "", 0, 0, 0, 32, "");
 }
@@ -246,13 +268,16 @@ void DrawClosing(sf::Renderer@ r) {
   Label(r, "commands", usedColumn, y, 16, head, true);
   Label(r, "par", parColumn, y, 16, head, true);
   y += 28;
+  // The rows close up as levels are added, so that the list stays above the way back in.
+  const float row = used.length() > 9 ? 250.0f / used.length() : 26.0f;
+  const uint size = row < 22 ? 15 : 18;
   for (uint i = 0; i < used.length(); i++) {
     LevelInfo info = Info(i);
     sf::Color colour = used[i] <= info.par ? sf::Color(150, 240, 150) : sf::Color::White;
-    Label(r, (i + 1) + ". " + info.title, name, y, 18, colour);
-    Label(r, "" + used[i], usedColumn, y, 18, colour, true);
-    Label(r, "" + info.par, parColumn, y, 18, colour, true);
-    y += 26;
+    Label(r, (i + 1) + ". " + info.title, name, y, size, colour);
+    Label(r, "" + used[i], usedColumn, y, size, colour, true);
+    Label(r, "" + info.par, parColumn, y, size, colour, true);
+    y += row;
   }
   y += 8;
   Label(r, "total", name, y, 20, sf::Color::White);
