@@ -59,19 +59,19 @@ sf::RectangleShape Box(float w, float h, const sf::Color&in fill) {
   return box;
 }
 
-void DrawKeyShape(sf::Renderer@ r, const sf::Color&in colour, float scale) {
-  sf::CircleShape bow(5 * scale);
-  bow.Origin = sf::Vec2(5 * scale, 5 * scale);
-  bow.Position = sf::Vec2(-6 * scale, 0);
+void DrawKeyShape(sf::Renderer@ r, const sf::Color&in colour, float lift) {
+  sf::CircleShape bow(5);
+  bow.Origin = sf::Vec2(5, 5);
+  bow.Position = sf::Vec2(-6, lift);
   bow.FillColor = sf::Color::Transparent;
   bow.OutlineColor = colour;
-  bow.OutlineThickness = 2.5f * scale;
+  bow.OutlineThickness = 2.5f;
   r.Draw(bow);
-  sf::RectangleShape shaft = Box(12 * scale, 3 * scale, colour);
-  shaft.Position = sf::Vec2(5 * scale, 0);
+  sf::RectangleShape shaft = Box(12, 3, colour);
+  shaft.Position = sf::Vec2(5, lift);
   r.Draw(shaft);
-  sf::RectangleShape bit = Box(3 * scale, 5 * scale, colour);
-  bit.Position = sf::Vec2(9 * scale, 3 * scale);
+  sf::RectangleShape bit = Box(3, 5, colour);
+  bit.Position = sf::Vec2(9, 3 + lift);
   r.Draw(bit);
 }
 
@@ -94,7 +94,8 @@ class Key : ScriptEntity {
     // Riding along above the robot while carried; home again once taken back.
     if (Used()) return;
     if (Carries(colour)) {
-      Position = Robot::Position() + sf::Vec2(0, -Board::TileSize() * 0.55f);
+      // Up and to the left, clear of the robot whichever way it points.
+      Position = Robot::Position() + sf::Vec2(-0.6f, -0.6f) * Board::TileSize();
     } else if (Position.X != home.X || Position.Y != home.Y) {
       Position = home;
       println("key " + colour + " back at its place");
@@ -114,11 +115,12 @@ class Key : ScriptEntity {
   void Draw(sf::Renderer@ r) {
     if (Used()) return;
     const float bob = Carries(colour) ? 0.0f : sin(time * 3) * 2;
-    sf::CircleShape glow(11);
-    glow.Origin = sf::Vec2(11, 11 - bob);
+    sf::CircleShape glow(12);
+    glow.Origin = sf::Vec2(12, 12);
+    glow.Position = sf::Vec2(0, bob);
     glow.FillColor = Rgba(255, 255, 255, 40);
     r.Draw(glow);
-    DrawKeyShape(r, KeyColour(colour), 1.0f);
+    DrawKeyShape(r, KeyColour(colour), bob);
   }
 }
 
