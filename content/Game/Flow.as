@@ -42,7 +42,7 @@ LevelInfo Row(const string&in file, const string&in title, int par, int width, i
 
 // The levels in play order. Each solution is the one in levels/NAME.solution, which the
 // tests play through the game; the par is its count of commands.
-uint LevelCount() { return 8; }
+uint LevelCount() { return 14; }
 LevelInfo Info(uint index) {
   switch (index) {
     case 0:
@@ -81,6 +81,34 @@ LevelInfo Info(uint index) {
                  "Four goals at the ends of dead ends. Can you match the par?",
                  "1 .*9 0 01 11 . . . 10 .*14 01 . . 10 . . . 10 . . 1 .*9 11 .*11 10 .*19 1 "
                  ".*5 01");
+    case 8:
+      return Row("Keys.lvl", "Keys", 4, 14, 5, 32,
+                 "A door opens only for the robot carrying its key: drive onto the key first.\n"
+                 "The robot stops at a wall; 11 takes it back the way it came.",
+                 "1 .*4 10 . 10 .*6 11");
+    case 9:
+      return Row("Shutters.lvl", "Shutters", 2, 12, 5, 32,
+                 "Every command you enter opens a shut shutter and shuts an open one.\n"
+                 "A shutter counts once you drive onto it while it is open.",
+                 "1 .*7 10");
+    case 10:
+      return Row("Switches.lvl", "Switches", 4, 13, 5, 32,
+                 "Driving onto a switch flips it. Light all three at once.\n"
+                 "You can turn while backing up.",
+                 "1 .*11 11 .*9 01 .*3 1");
+    case 11:
+      return Row("Guard.lvl", "Guard", 2, 13, 8, 32,
+                 "If the guard meets you, it takes your key back to its place.\n"
+                 "Waiting costs no commands: let it pass.",
+                 "1 .*20 11");
+    case 12:
+      return Row("Crossing.lvl", "Crossing", 5, 15, 6, 32,
+                 "A key, a door and two switches: the one at the crossing flips on every visit.",
+                 "1 .*5 01 .*3 11 .*7 1 . 10");
+    case 13:
+      return Row("NightWatch.lvl", "Night watch", 4, 11, 7, 32,
+                 "Key, shutter and guard together. Count your commands, watch the guard.",
+                 "1 .*7 10 .*12 11 .*7 01");
   }
   return Row("", "", 0, 0, 0, 32, "", "");
 }
@@ -441,8 +469,11 @@ void DrawMenu(sf::Renderer@ r) {
   const float w = screenWidth;
   array<string> items = MenuItems();
   const bool select = menu == kSelectMenu;
-  const float rowHeight = select ? 34 : 38;
-  const float height = 110 + items.length() * rowHeight;
+  // The level list closes up as levels are added, to stay above the legend.
+  const float rowHeight =
+      select ? Min(34.0f, (screenHeight - 250) / float(items.length())) : 38.0f;
+  const uint rowText = rowHeight < 30 ? 17 : 20;
+  const float height = (select ? 134 : 110) + items.length() * rowHeight;
   sf::RectangleShape shade(sf::Vec2(w, screenHeight));
   shade.FillColor = Rgba(0, 0, 0, 150);
   r.Draw(shade);
@@ -476,9 +507,9 @@ void DrawMenu(sf::Renderer@ r) {
     if (select) {
       const bool cleared = Cleared(i);
       if (cleared) colour = on ? sf::Color(190, 255, 190) : sf::Color(130, 230, 140);
-      Label(r, (i + 1) + ". " + items[i], w / 2 - 260, y, 20, colour);
-      Label(r, cleared ? "" + best[i] : "-", w / 2 + 120, y, 20, colour, true);
-      Label(r, "" + Info(i).par, w / 2 + 200, y, 20, colour, true);
+      Label(r, (i + 1) + ". " + items[i], w / 2 - 260, y, rowText, colour);
+      Label(r, cleared ? "" + best[i] : "-", w / 2 + 120, y, rowText, colour, true);
+      Label(r, "" + Info(i).par, w / 2 + 200, y, rowText, colour, true);
       if (cleared) Label(r, "cleared", w / 2 + 250, y + 3, 15, colour);
     } else {
       Label(r, items[i], w / 2, y, 22, colour, true);
@@ -509,14 +540,17 @@ void DrawClosing(sf::Renderer@ r) {
   Label(r, "commands", usedColumn, y, 16, head, true);
   Label(r, "par", parColumn, y, 16, head, true);
   y += 28;
+  // The rows close up as levels are added, so that the list stays above the way back in.
+  const float row = used.length() > 9 ? 250.0f / used.length() : 26.0f;
+  const uint size = row < 22 ? 15 : 18;
   for (uint i = 0; i < used.length(); i++) {
     const uint level = usedLevels[i];
     LevelInfo info = Info(level);
     sf::Color colour = used[i] <= info.par ? sf::Color(150, 240, 150) : sf::Color::White;
-    Label(r, (level + 1) + ". " + info.title, name, y, 18, colour);
-    Label(r, "" + used[i], usedColumn, y, 18, colour, true);
-    Label(r, "" + info.par, parColumn, y, 18, colour, true);
-    y += 26;
+    Label(r, (level + 1) + ". " + info.title, name, y, size, colour);
+    Label(r, "" + used[i], usedColumn, y, size, colour, true);
+    Label(r, "" + info.par, parColumn, y, size, colour, true);
+    y += row;
   }
   y += 8;
   Label(r, "total", name, y, 20, sf::Color::White);

@@ -28,7 +28,8 @@ class Flow : public testing::Test {
     Press(Key::Escape);
     Press(Key::Down, 2);
     Press(Key::Return);
-    Press(Key::Up, 8);  // the list wraps: back to where it opened, the level in play
+    // The list wraps: back to where it opened, the level in play.
+    Press(Key::Up, static_cast<int>(names.size()));
     const int from = Current();
     if (index > from) Press(Key::Down, index - from);
     if (index < from) Press(Key::Up, from - index);
@@ -41,8 +42,10 @@ class Flow : public testing::Test {
   }
 
   ContentGame game;
-  const std::vector<std::string> names{"Tutorial1", "Tutorial2", "Tutorial3", "Tutorial4",
-                                       "Zigzag",    "TheLock",   "OpenFloor", "Maze"};
+  // In play order, as the flow's level table has them.
+  const std::vector<std::string> names{
+      "Tutorial1", "Tutorial2", "Tutorial3", "Tutorial4", "Zigzag", "TheLock",  "OpenFloor",
+      "Maze",      "Keys",      "Shutters",  "Switches",  "Guard",  "Crossing", "NightWatch"};
 };
 
 TEST_F(Flow, BackspaceRestartsTheLevelAndItsCount) {
@@ -93,9 +96,9 @@ TEST_F(Flow, TheLevelSelectStartsAnyLevel) {
 
 // A run started from the level select counts the levels it played, against their pars.
 TEST_F(Flow, ARunFromASelectedLevelTotalsTheLevelsItPlayed) {
-  Select(6);
+  Select(12);
   int total = 0;
-  for (const char* name : {"OpenFloor", "Maze"}) {
+  for (const char* name : {"Crossing", "NightWatch"}) {
     content::Solution solution;
     std::string error;
     ASSERT_TRUE(content::ReadSolution(name, solution, error)) << error;
