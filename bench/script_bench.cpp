@@ -82,8 +82,47 @@ bench::Result Reload() {
                         "load", 2.0);
 }
 
+// A script of a real game's size: 32,000 lines of functions and a few globals.
+std::string LargeScript() {
+  std::string text = "int calls = 0;\nfloat total = 0;\n";
+  for (int i = 0; i < 8000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "float Step" + n + "(float x) {\n  calls++;\n  return x * " + n + ".5f + total;\n}\n";
+  }
+  return text;
+}
+
+bench::Result LargeReload() {
+  bench::Host host;
+  const std::string text = LargeScript();
+  {
+    bench::Quiet quiet;
+    host.scripts.LoadFromMemory("large.as", text.data(), text.size());
+  }
+  asIScriptEngine* engine = host.scripts.GetEngine();
+  auto reload = [&] {
+    bench::Quiet quiet;
+    host.scripts.LoadFromMemory("large.as", text.data(), text.size());
+  };
+  // Each build in a module of its own, discarded after the timing: a discard runs a
+  // collection cycle, which the reload does not.
+  int builds = 0;
+  auto build = [&] {
+    bench::Quiet quiet;
+    const std::string name = "plain" + std::to_string(builds++);
+    CScriptBuilder builder;
+    builder.StartNewModule(engine, name.c_str());
+    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
+    builder.BuildModule();
+  };
+  const bench::Result result =
+      bench::Compare("Reload, 32,000 lines", reload, build, 5, 1, "load", 1.3);
+  for (int i = 0; i < builds; ++i) engine->DiscardModule(("plain" + std::to_string(i)).c_str());
+  return result;
+}
+
 }  // namespace
 
 std::vector<bench::Row> ScriptRows() {
-  return {bench::TimeRow(HookCall()), bench::TimeRow(Reload())};
+  return {bench::TimeRow(HookCall()), bench::TimeRow(Reload()), bench::TimeRow(LargeReload())};
 }
