@@ -99,7 +99,8 @@ TEST(ApiDocs, AFamilyWithoutADescriptionStopsTheDocs) {
   asIScriptEngine* engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   ApiListing listing;
   listing.Mark("Nothing yet", engine);  // empty: not listed, no description needed
-  engine->RegisterGlobalProperty("int undocumented", new int(0));
+  int undocumented = 0;
+  engine->RegisterGlobalProperty("int undocumented", &undocumented);
   listing.Mark("Undocumented", engine);
   std::ostringstream docs;
   try {
