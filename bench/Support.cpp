@@ -130,11 +130,11 @@ std::string ReloadScript(int marker, bool state) {
     lines += 106;
   }
   if (marker >= 0) {
-    s << "int seen = -1;\nclass Marker {\n"
+    s << "int seen = -1;\nTimestamp seenAt;\nclass Marker {\n"
          "  void Bind() { Hooks::Add(\"Update\", \"OnUpdate\"); }\n"
-         "  void OnUpdate(const Timespan&in) { seen = "
-      << marker << "; }\n}\n";
-    lines += 6;
+         "  void OnUpdate(const Timespan&in) { if (seen != "
+      << marker << ") seenAt = Time::Now; seen = " << marker << "; }\n}\n";
+    lines += 7;
   }
   s << "void OnLoad() {\n";
   if (state) s << "  for (int i = 0; i < 50; i++) { Tracked t; t.Bind(); }\n";

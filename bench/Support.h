@@ -82,7 +82,7 @@ struct Host {
 // About 500 lines of functions; with `state` also 100 globals of four types and 50
 // objects held only by their hook bindings, which the functions use. With a marker
 // >= 0 an object bound to "Update" sets the global `seen` to it, so a frame shows
-// which code ran.
+// which code ran, and `seenAt` to the time when it first ran.
 std::string ReloadScript(int marker = -1, bool state = true);
 
 // The game script of the benchmarks: counts commands and loads the level again at
