@@ -36,7 +36,7 @@ void CArrayType::Store(CSerializedValue* value, void* address) {
         elementType, std::vector<char>(first, first + std::size_t(size) * elementSize)});
     return;
   }
-  value->m_children.reserve(size);
+  StateSnapshot::ReserveChildren(value, size);
   for (asUINT i = 0; i < size; ++i) StateSnapshot::StoreChild(value, array->At(i), elementType);
 }
 
@@ -51,13 +51,13 @@ void CArrayType::Restore(CSerializedValue* value, void* address) {
       std::memcpy(array->GetBuffer(), kept->bytes.data(), kept->bytes.size());
     return;
   }
-  const auto size = static_cast<asUINT>(value->m_children.size());
+  const auto size = static_cast<asUINT>(StateSnapshot::ChildCount(value));
   array->Resize(size);
   // Resize refuses sizes beyond the array's limit and leaves the array as it was.
   if (array->GetSize() != size) return;
   const int elementType = array->GetElementTypeId();
   for (asUINT i = 0; i < size; ++i)
-    StateSnapshot::RestoreChild(value->m_children[i], array->At(i), elementType);
+    StateSnapshot::RestoreChild(value, i, array->At(i), elementType);
 }
 
 void CArrayType::CleanupUserData(CSerializedValue* value) {

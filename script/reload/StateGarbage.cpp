@@ -40,18 +40,21 @@ int References(void* object, asITypeInfo* type, bool script) {
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
-  std::vector<const Value*> pending{&value};
+  if (value.node && (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
+                     value.kind == Value::Kind::kUnrestorable))
+    visit(*value.node);
+  if (!value.face) return;
+  // Elements of containers inside containers: a list rather than recursion.
+  std::vector<const Face*> pending{value.face};
   while (!pending.empty()) {
-    const Value* v = pending.back();
+    const Face* face = pending.back();
     pending.pop_back();
-    if (v->node && (v->kind == Value::Kind::kHandle || v->kind == Value::Kind::kObject ||
-                    v->kind == Value::Kind::kUnrestorable))
-      visit(*v->node);
-    if (v->face) {
-      for (CSerializedValue* child : v->face->m_children)
-        if (faceSet.count(child))
-          if (const Value* childValue = static_cast<Face*>(child)->value)
-            pending.push_back(childValue);
+    for (const Value& element : face->elements) {
+      if (element.node &&
+          (element.kind == Value::Kind::kHandle || element.kind == Value::Kind::kObject ||
+           element.kind == Value::Kind::kUnrestorable))
+        visit(*element.node);
+      if (element.face) pending.push_back(element.face);
     }
   }
 }
@@ -59,12 +62,8 @@ void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
   for (const Member& member : node.members) ForEachReference(*member.value, visit);
-  if (node.face) {
-    for (CSerializedValue* child : node.face->m_children)
-      if (faceSet.count(child))
-        if (const Value* childValue = static_cast<Face*>(child)->value)
-          ForEachReference(*childValue, visit);
-  }
+  if (node.face)
+    for (const Value& element : node.face->elements) ForEachReference(element, visit);
 }
 
 void StateSnapshot::BreakGarbageChains(Holders holders) {
@@ -108,6 +107,9 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   }
   for (Value& value : values)
     if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
+  for (Face& face : faces)
+    for (Value& value : face.elements)
+      if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
   while (!roots.empty()) {
     Node* node = roots.back();
     roots.pop_back();

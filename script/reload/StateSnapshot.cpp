@@ -68,7 +68,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (!address) return;
 
   if (typeId & asTYPEID_OBJHANDLE) {
-    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    asITypeInfo* type = TypeById(typeId);
     if (!type) return;
     value.typeName = OldName(type);
     if (type->GetFlags() & asOBJ_FUNCDEF) {
@@ -83,7 +83,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (!(typeId & asTYPEID_MASK_OBJECT)) {
     // Primitives and enumerations.
     if (typeId > asTYPEID_DOUBLE) {
-      asITypeInfo* type = engine->GetTypeInfoById(typeId);
+      asITypeInfo* type = TypeById(typeId);
       if (!type) return;
       value.typeName = OldName(type);
     }
@@ -94,7 +94,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     return;
   }
 
-  asITypeInfo* type = engine->GetTypeInfoById(typeId);
+  asITypeInfo* type = TypeById(typeId);
   if (!type) return;
   value.typeName = OldName(type);
   if (typeId & asTYPEID_SCRIPTOBJECT) {
@@ -119,6 +119,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     value.kind = Value::Kind::kPreserved;
     value.face = NewFace(preserver);
     try {
+      FaceScope storing(storingFace, value.face);
       preserver->Store(value.face, address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
@@ -142,14 +143,16 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
     void* object = function->GetDelegateObject();
     asITypeInfo* objectType = function->GetDelegateObjectType();
     if (!method || !object || !objectType) return;
-    value.functionDeclaration = method->GetDeclaration(false, false, false);
+    value.functionDeclaration =
+        &declarations.emplace_back(method->GetDeclaration(false, false, false));
     value.node = NodeFor(object, objectType);
     Hold(function);
     value.function = function;
     return;
   }
   if (function->GetModule() && function->GetModule() == oldModule) {
-    value.functionDeclaration = function->GetDeclaration(true, true, false);
+    value.functionDeclaration =
+        &declarations.emplace_back(function->GetDeclaration(true, true, false));
     value.functionOfModule = true;
     return;
   }
@@ -166,7 +169,8 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
     node.oldType = type;
-    node.typeName = OldName(type);
+    node.facts = &Facts(type);
+    node.typeName = node.facts->name;
     // Objects of other modules' classes are not this reload's: they stay as they are.
     if (oldModule && type->GetModule() == oldModule) {
       node.kind = Node::Kind::kScript;
@@ -193,19 +197,21 @@ void StateSnapshot::StoreNodeContent(Node& node) {
   if (node.kind == Node::Kind::kScript) {
     auto* object = static_cast<asIScriptObject*>(node.address);
     asITypeInfo* type = object->GetObjectType();
+    if (!node.facts) node.facts = &Facts(type);
+    const std::vector<std::string>& names = MemberNames(type, *node.facts);
     const asUINT count = type->GetPropertyCount();
     node.members.reserve(count);
-    for (asUINT i = 0; i < count; ++i) {
-      const char* name = nullptr;
+    for (asUINT i = 0; i < count && i < names.size(); ++i) {
       int typeId = 0;
-      if (type->GetProperty(i, &name, &typeId) < 0) continue;
-      node.members.push_back(Member{name ? name : "", NewValue()});
+      if (type->GetProperty(i, nullptr, &typeId) < 0) continue;
+      node.members.push_back(Member{&names[i], NewValue()});
       StoreValue(*node.members.back().value, object->GetAddressOfProperty(i), typeId);
     }
   } else if (node.kind == Node::Kind::kPreserved) {
     CUserType* preserver = PreserverFor(node.oldType);
     node.face = NewFace(preserver);
     try {
+      FaceScope storing(storingFace, node.face);
       preserver->Store(node.face, node.address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
@@ -225,17 +231,54 @@ void StateSnapshot::DrainStoreQueue() {
   }
 }
 
-const std::string* StateSnapshot::OldName(asITypeInfo* type) {
-  auto slot = oldNames.try_emplace(type);
+const std::string* StateSnapshot::OldName(asITypeInfo* type) { return Facts(type).name; }
+
+StateSnapshot::TypeFacts& StateSnapshot::Facts(asITypeInfo* type) {
+  if (type == lastFactsType && lastFacts) return *lastFacts;
+  auto slot = typeFacts.try_emplace(type);
+  TypeFacts& facts = slot.first->second;
   if (slot.second) {
-    const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
-    slot.first->second = declaration ? declaration : "";
+    auto name = oldNames.try_emplace(type);
+    if (name.second) {
+      const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
+      name.first->second = declaration ? declaration : "";
+    }
+    facts.name = &name.first->second;
   }
-  return &slot.first->second;
+  lastFactsType = type;
+  lastFacts = &facts;
+  return facts;
+}
+
+const std::vector<std::string>& StateSnapshot::MemberNames(asITypeInfo* type, TypeFacts& facts) {
+  if (!facts.membersLooked) {
+    facts.membersLooked = true;
+    const asUINT count = type->GetPropertyCount();
+    facts.memberNames.reserve(count);
+    for (asUINT i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      type->GetProperty(i, &name);
+      facts.memberNames.emplace_back(name ? name : "");
+    }
+  }
+  return facts.memberNames;
+}
+
+asITypeInfo* StateSnapshot::TypeById(int typeId) {
+  const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
+  if (id == lastTypeId && lastTypeById) return lastTypeById;
+  auto slot = typesById.try_emplace(id, nullptr);
+  if (slot.second) slot.first->second = engine->GetTypeInfoById(id);
+  lastTypeId = id;
+  lastTypeById = slot.first->second;
+  return lastTypeById;
 }
 
 CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
   if (!type || (type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+  TypeFacts& facts = Facts(type);
+  if (facts.preserverLooked) return facts.preserver;
+  facts.preserverLooked = true;
   // Names are plain, so "Texture" names both a preserved value type and the library's
   // texture, a reference type without a factory that nothing may copy. Preservers are
   // for value types and templates (the array); other reference types stay as they are.
@@ -252,13 +295,13 @@ CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
       }
     }
   }
-  return slot.first->second.get();
+  facts.preserver = slot.first->second.get();
+  return facts.preserver;
 }
 
 StateSnapshot::Face* StateSnapshot::NewFace(CUserType* preserver) {
   Face& face = faces.emplace_back();
   face.preserver = preserver;
-  faceSet.insert(&face);
   return &face;
 }
 
@@ -277,11 +320,18 @@ void StateSnapshot::Hold(asIScriptFunction* function) {
   heldFunctions.push_back(function);
 }
 
+void StateSnapshot::ReserveChildren(CSerializedValue* record, std::size_t count) {
+  StateSnapshot* snapshot = active;
+  if (!snapshot || !record || record != snapshot->storingFace) return;
+  snapshot->storingFace->elements.reserve(count);
+}
+
 void StateSnapshot::StoreChild(CSerializedValue* record, void* address, int typeId) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !record || !snapshot->faceSet.count(record)) return;
-  Face* child = snapshot->NewFace(nullptr);
-  child->value = snapshot->NewValue();
-  snapshot->StoreValue(*child->value, address, typeId);
-  record->m_children.push_back(child);
+  if (!snapshot || !record || record != snapshot->storingFace) return;
+  // Storing an element never adds to this record (a preserved element has a record of
+  // its own), so the reference stays good while it is filled.
+  Face* face = snapshot->storingFace;
+  face->elements.emplace_back();
+  snapshot->StoreValue(face->elements.back(), address, typeId);
 }

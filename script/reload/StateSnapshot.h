@@ -21,10 +21,10 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class StateSnapshot {
@@ -63,10 +63,14 @@ class StateSnapshot {
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
 
-  // For preservers of containers, inside their Store and Restore: save the value at
-  // `address` as a new child record of `record`, and put a child record back.
+  // For preservers of containers, inside their Store and Restore of `record`: save the
+  // value at `address` as the record's next child (room for `count` may be made first),
+  // how many children it has, and put child `index` back.
+  static void ReserveChildren(AngelScript::CSerializedValue* record, std::size_t count);
   static void StoreChild(AngelScript::CSerializedValue* record, void* address, int typeId);
-  static void RestoreChild(AngelScript::CSerializedValue* child, void* address, int typeId);
+  static std::size_t ChildCount(const AngelScript::CSerializedValue* record);
+  static void RestoreChild(AngelScript::CSerializedValue* record, std::size_t index, void* address,
+                           int typeId);
 
  private:
   struct Node;
@@ -84,6 +88,7 @@ class StateSnapshot {
       kUnrestorable,  // an application type nothing can copy
     };
     Kind kind = Kind::kEmpty;
+    bool functionOfModule = false;
     int typeId = 0;
     const std::string* typeName = nullptr;  // full declaration; null for primitives
     std::string bytes;
@@ -92,12 +97,21 @@ class StateSnapshot {
     // Function handles: a function kept as it is, or one looked up by declaration in
     // the new module, or a delegate of `node`'s method named by the declaration.
     AngelScript::asIScriptFunction* function = nullptr;
-    std::string functionDeclaration;
-    bool functionOfModule = false;
+    const std::string* functionDeclaration = nullptr;
+  };
+
+  // What the walk needs of an old type, worked out once per type rather than per value:
+  // its declaration, its preserver and, for script classes, its members' names.
+  struct TypeFacts {
+    const std::string* name = nullptr;
+    AngelScript::CUserType* preserver = nullptr;
+    bool preserverLooked = false;
+    bool membersLooked = false;
+    std::vector<std::string> memberNames;  // by property index; empty where it has none
   };
 
   struct Member {
-    std::string name;
+    const std::string* name;  // the old class's, kept in its TypeFacts
     Value* value;
   };
 
@@ -112,6 +126,7 @@ class StateSnapshot {
     void* address = nullptr;
     AngelScript::asITypeInfo* oldType = nullptr;
     const std::string* typeName = nullptr;
+    TypeFacts* facts = nullptr;  // of a script object's class
     std::vector<Member> members;
     Face* face = nullptr;
     bool stored = false;
@@ -124,11 +139,12 @@ class StateSnapshot {
     bool reached = false;
   };
 
-  // A record as the preservers see it. The preserver that filled it, or the saved
-  // element for a container's child record.
+  // A record as the preservers see it, with the preserver that filled it and the
+  // container elements saved into it (values in place, not a record each: an array of a
+  // hundred thousand handles should not cost a hundred thousand records).
   struct Face : AngelScript::CSerializedValue {
     AngelScript::CUserType* preserver = nullptr;
-    Value* value = nullptr;
+    std::vector<Value> elements;
   };
 
   // A handle or function handle to assign once every object is placed.
@@ -160,9 +176,13 @@ class StateSnapshot {
   void StoreNodeContent(Node& node);
   void DrainStoreQueue();
   const std::string* OldName(AngelScript::asITypeInfo* type);
+  TypeFacts& Facts(AngelScript::asITypeInfo* type);
+  const std::vector<std::string>& MemberNames(AngelScript::asITypeInfo* type, TypeFacts& facts);
   AngelScript::CUserType* PreserverFor(AngelScript::asITypeInfo* type);
   Face* NewFace(AngelScript::CUserType* preserver);
   Value* NewValue();
+  // The engine's type of an id (handle flags aside), remembered for the walk.
+  AngelScript::asITypeInfo* TypeById(int typeId);
 
   // Garbage chains.
   template <typename Visit>
@@ -179,6 +199,9 @@ class StateSnapshot {
   void ResolveHandle(const Fixup& fixup);
   void ResolveFunction(const Fixup& fixup);
   void Drain();
+  // The old members, by index, that the new class's properties take their values from
+  // (-1: none), worked out once per pair of classes.
+  const std::vector<int>& MemberMatch(TypeFacts& old, AngelScript::asITypeInfo* type);
   AngelScript::asITypeInfo* NewType(const std::string& name);
   const std::string& NewName(AngelScript::asITypeInfo* type);
   void CannotRestore(AngelScript::asITypeInfo* type);
@@ -203,6 +226,18 @@ class StateSnapshot {
   std::unordered_map<AngelScript::asITypeInfo*, std::string> oldNames;
   std::unordered_map<AngelScript::asITypeInfo*, std::string> newNames;
   std::unordered_map<std::string, AngelScript::asITypeInfo*> newTypes;
+  std::unordered_map<AngelScript::asITypeInfo*, TypeFacts> typeFacts;
+  std::unordered_map<int, AngelScript::asITypeInfo*> typesById;
+  std::map<std::pair<const TypeFacts*, AngelScript::asITypeInfo*>, std::vector<int>> memberMatches;
+  // The last type looked up in each of those: objects mostly come in runs of one class.
+  AngelScript::asITypeInfo* lastFactsType = nullptr;
+  TypeFacts* lastFacts = nullptr;
+  int lastTypeId = 0;
+  AngelScript::asITypeInfo* lastTypeById = nullptr;
+  AngelScript::asITypeInfo* lastNewNameType = nullptr;
+  const std::string* lastNewName = nullptr;
+  std::pair<const TypeFacts*, AngelScript::asITypeInfo*> lastMatchKey{nullptr, nullptr};
+  const std::vector<int>* lastMatch = nullptr;
 
   std::vector<Global> globals;
   std::unordered_map<std::string, std::size_t> globalIndex;  // namespace + '\n' + name
@@ -212,7 +247,11 @@ class StateSnapshot {
   std::deque<Node> nodes;
   std::deque<Value> values;
   std::deque<Face> faces;
-  std::unordered_set<const AngelScript::CSerializedValue*> faceSet;
+  std::deque<std::string> declarations;  // of saved function handles
+  // The records whose preserver is storing or restoring now: the only ones a child may
+  // be added to or read from.
+  Face* storingFace = nullptr;
+  Face* restoringFace = nullptr;
 
   std::vector<Node*> storeQueue;
   std::vector<ContentJob> contentQueue;
@@ -225,6 +264,19 @@ class StateSnapshot {
   std::vector<AngelScript::asIScriptFunction*> heldFunctions;
 
   static StateSnapshot* active;  // the snapshot whose Store or Restore is running
+
+  // While a preserver stores or restores `face`: the record its children belong to.
+  class FaceScope {
+   public:
+    FaceScope(Face*& current, Face* face) : current(current), previous(current) { current = face; }
+    ~FaceScope() { current = previous; }
+    FaceScope(const FaceScope&) = delete;
+    FaceScope& operator=(const FaceScope&) = delete;
+
+   private:
+    Face*& current;
+    Face* previous;
+  };
 
   class ActiveScope {
    public:
