@@ -137,6 +137,7 @@ bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newTy
 
 void StateSnapshot::Place(Node& node, void* object, asITypeInfo* type, bool withContent) {
   if (node.kind == Node::Kind::kKept) return;
+  NoteType(type);
   if (!node.restored) {
     node.restored = object;
     node.restoredType = type;
@@ -176,6 +177,7 @@ void* StateSnapshot::Materialize(Node& node) {
       // Its constructor is not run: the saved members are its state.
       void* object = engine->CreateUninitializedScriptObject(type);
       if (!object) return nullptr;
+      NoteType(type);
       heldObjects.emplace_back(object, type);
       node.restored = object;
       node.restoredType = type;
@@ -186,6 +188,7 @@ void* StateSnapshot::Materialize(Node& node) {
       asITypeInfo* type = NewType(*node.typeName);
       void* object = type ? engine->CreateScriptObject(type) : nullptr;
       if (object) {
+        NoteType(type);
         heldObjects.emplace_back(object, type);
         node.restored = object;
         node.restoredType = type;

@@ -138,6 +138,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
 void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
   value.kind = Value::Kind::kFunction;
   if (!function) return;
+  collectable = true;  // functions and delegates are the collector's too
   if (function->GetFuncType() == asFUNC_DELEGATE) {
     asIScriptFunction* method = function->GetDelegateFunction();
     void* object = function->GetDelegateObject();
@@ -169,6 +170,7 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
     node.oldType = type;
+    NoteType(type);
     node.facts = &Facts(type);
     node.typeName = node.facts->name;
     // Objects of other modules' classes are not this reload's: they stay as they are.
@@ -182,6 +184,7 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
     return &node;
   }
   node.oldType = staticType;
+  NoteType(staticType);
   node.typeName = OldName(staticType);
   Hold(object, staticType);
   if (PreserverFor(staticType)) {

@@ -62,6 +62,11 @@ class StateSnapshot {
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
+  // Whether the state saved or restored held anything the garbage collector keeps track
+  // of (objects of collectable types, function handles). Where it held none, the old
+  // state and the unused copies die by their reference counts alone, and a collection
+  // pass would only go over other modules' objects.
+  bool HeldCollectable() const { return collectable; }
 
   // For preservers of containers, inside their Store and Restore of `record`: save the
   // value at `address` as the record's next child (room for `count` may be made first),
@@ -220,6 +225,10 @@ class StateSnapshot {
   const PreserverFactories& factories;
   AngelScript::asIScriptModule* oldModule = nullptr;
   AngelScript::asIScriptModule* newModule = nullptr;
+  bool collectable = false;
+  void NoteType(AngelScript::asITypeInfo* type) {
+    if (type && (type->GetFlags() & AngelScript::asOBJ_GC)) collectable = true;
+  }
 
   // Preservers made for this snapshot, by type name; null where there is none.
   std::unordered_map<std::string, std::unique_ptr<AngelScript::CUserType>> preservers;
