@@ -61,7 +61,7 @@ void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
-  for (const Member& member : node.members) ForEachReference(*member.value, visit);
+  for (std::size_t i = 0; i < node.memberCount; ++i) ForEachReference(node.members[i].value, visit);
   if (node.face)
     for (const Value& element : node.face->elements) ForEachReference(element, visit);
 }
@@ -77,8 +77,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   for (const Global& global : globals) ForEachReference(*global.value, count);
   for (Node& node : nodes) ForEachReference(node, count);
   for (const auto& held : heldObjects) {
-    auto node = nodesByAddress.find(held.first);
-    if (node != nodesByAddress.end()) ++node->second->internalReferences;
+    if (Node* node = nodesByAddress.Find(held.first)) ++node->internalReferences;
   }
 
   // Whatever something else may hold lives on as it is, with all it reaches: objects
@@ -107,6 +106,10 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   }
   for (Value& value : values)
     if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
+  for (Node& node : nodes)
+    for (std::size_t i = 0; i < node.memberCount; ++i)
+      if (node.members[i].value.kind == Value::Kind::kFunction && node.members[i].value.node)
+        roots.push_back(node.members[i].value.node);
   for (Face& face : faces)
     for (Value& value : face.elements)
       if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);

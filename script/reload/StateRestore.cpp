@@ -19,6 +19,15 @@ void StateSnapshot::Restore(asIScriptModule* module, const std::string& fileName
 void StateSnapshot::Restore(asIScriptModule* module) {
   ActiveScope scope(this);
   newModule = module;
+  // Each copy made would otherwise run steps of the collector over every object of the
+  // engine; the reload's own collection comes after.
+  const asPWORD automatic = engine->GetEngineProperty(asEP_AUTO_GARBAGE_COLLECT);
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  struct Automatic {
+    asIScriptEngine* engine;
+    asPWORD value;
+    ~Automatic() { engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, value); }
+  } restoreAutomatic{engine, automatic};
   // Types the old module alone had may be gone with it.
   typesById.clear();
   lastTypeById = nullptr;
@@ -56,9 +65,9 @@ void StateSnapshot::Restore(asIScriptModule* module) {
 }
 
 asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {
-  const auto found = nodesByAddress.find(original);
-  if (found == nodesByAddress.end()) return nullptr;
-  const Node& node = *found->second;
+  const Node* found = nodesByAddress.Find(original);
+  if (!found) return nullptr;
+  const Node& node = *found;
   if (!node.restored || !node.restoredType ||
       !(node.restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT))
     return nullptr;
@@ -218,13 +227,13 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
       // Matched by name: the old class's member of that name, wherever it was.
       const std::string* wanted = &node.facts->memberNames[saved];
       Member* member = nullptr;
-      if (static_cast<std::size_t>(saved) < node.members.size() &&
+      if (static_cast<std::size_t>(saved) < node.memberCount &&
           node.members[saved].name == wanted) {
         member = &node.members[saved];
       } else {
-        for (Member& candidate : node.members)
-          if (candidate.name == wanted) {
-            member = &candidate;
+        for (std::size_t k = 0; k < node.memberCount; ++k)
+          if (node.members[k].name == wanted) {
+            member = &node.members[k];
             break;
           }
       }
@@ -234,7 +243,7 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
       if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
       placeName = name;
       placeClass = type;
-      RestoreValue(*member->value, target->GetAddressOfProperty(i), typeId);
+      RestoreValue(member->value, target->GetAddressOfProperty(i), typeId);
       placeName = nullptr;
     }
   } else if (node.kind == Node::Kind::kPreserved && node.face) {

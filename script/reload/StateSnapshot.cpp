@@ -1,5 +1,7 @@
 #include "script/reload/StateSnapshot.h"
 
+#include <algorithm>
+
 using namespace AngelScript;
 
 StateSnapshot* StateSnapshot::active = nullptr;
@@ -162,10 +164,19 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
 }
 
 StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticType) {
-  auto slot = nodesByAddress.try_emplace(object, nullptr);
-  if (!slot.second) return slot.first->second;
+  // A state past a few thousand objects is likely as large as what the collector holds:
+  // room is made once instead of the map growing step by step.
+  constexpr std::size_t kLarge = 4096;
+  if (nodesByAddress.Size() == kLarge) {
+    asUINT collectable = 0;
+    engine->GetGCStatistics(&collectable);
+    nodesByAddress.Reserve(std::max<std::size_t>(2 * kLarge, collectable));
+  }
+  bool added = false;
+  Node*& slot = nodesByAddress.Slot(object, added);
+  if (!added) return slot;
   Node& node = nodes.emplace_back();
-  slot.first->second = &node;
+  slot = &node;
   node.address = object;
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
@@ -202,13 +213,14 @@ void StateSnapshot::StoreNodeContent(Node& node) {
     asITypeInfo* type = object->GetObjectType();
     if (!node.facts) node.facts = &Facts(type);
     const std::vector<std::string>& names = MemberNames(type, *node.facts);
-    const asUINT count = type->GetPropertyCount();
-    node.members.reserve(count);
-    for (asUINT i = 0; i < count && i < names.size(); ++i) {
+    const std::size_t count = std::min<std::size_t>(type->GetPropertyCount(), names.size());
+    node.members = NewMembers(count);
+    for (asUINT i = 0; i < count; ++i) {
       int typeId = 0;
       if (type->GetProperty(i, nullptr, &typeId) < 0) continue;
-      node.members.push_back(Member{&names[i], NewValue()});
-      StoreValue(*node.members.back().value, object->GetAddressOfProperty(i), typeId);
+      Member& member = node.members[node.memberCount++];
+      member.name = &names[i];
+      StoreValue(member.value, object->GetAddressOfProperty(i), typeId);
     }
   } else if (node.kind == Node::Kind::kPreserved) {
     CUserType* preserver = PreserverFor(node.oldType);
@@ -309,6 +321,19 @@ StateSnapshot::Face* StateSnapshot::NewFace(CUserType* preserver) {
 }
 
 StateSnapshot::Value* StateSnapshot::NewValue() { return &values.emplace_back(); }
+
+StateSnapshot::Member* StateSnapshot::NewMembers(std::size_t count) {
+  if (count == 0) return nullptr;
+  constexpr std::size_t kBlock = 4096;
+  if (memberBlockUsed + count > memberBlockSize) {
+    memberBlockSize = std::max(kBlock, count);
+    memberBlocks.emplace_back(new Member[memberBlockSize]);
+    memberBlockUsed = 0;
+  }
+  Member* members = memberBlocks.back().get() + memberBlockUsed;
+  memberBlockUsed += count;
+  return members;
+}
 
 void StateSnapshot::Hold(void* object, asITypeInfo* type) {
   if (type->GetFlags() & asOBJ_SCRIPT_OBJECT)

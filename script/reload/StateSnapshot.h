@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/reload/AddressMap.h"
+
 class StateSnapshot {
  public:
   using PreserverFactory = std::function<AngelScript::CUserType*()>;
@@ -116,8 +118,8 @@ class StateSnapshot {
   };
 
   struct Member {
-    const std::string* name;  // the old class's, kept in its TypeFacts
-    Value* value;
+    const std::string* name = nullptr;  // the old class's, kept in its TypeFacts
+    Value value;
   };
 
   // One object, saved once however many handles and variables reach it.
@@ -132,7 +134,9 @@ class StateSnapshot {
     AngelScript::asITypeInfo* oldType = nullptr;
     const std::string* typeName = nullptr;
     TypeFacts* facts = nullptr;  // of a script object's class
-    std::vector<Member> members;
+    // Its members' values, in a block of the snapshot's (no allocation per object).
+    Member* members = nullptr;
+    std::size_t memberCount = 0;
     Face* face = nullptr;
     bool stored = false;
     void* restored = nullptr;
@@ -185,6 +189,7 @@ class StateSnapshot {
   const std::vector<std::string>& MemberNames(AngelScript::asITypeInfo* type, TypeFacts& facts);
   AngelScript::CUserType* PreserverFor(AngelScript::asITypeInfo* type);
   Face* NewFace(AngelScript::CUserType* preserver);
+  Member* NewMembers(std::size_t count);
   Value* NewValue();
   // The engine's type of an id (handle flags aside), remembered for the walk.
   AngelScript::asITypeInfo* TypeById(int typeId);
@@ -251,7 +256,10 @@ class StateSnapshot {
   std::vector<Global> globals;
   std::unordered_map<std::string, std::size_t> globalIndex;  // namespace + '\n' + name
   std::vector<Node*> extras;
-  std::unordered_map<void*, Node*> nodesByAddress;
+  AddressMap<Node> nodesByAddress;
+  std::vector<std::unique_ptr<Member[]>> memberBlocks;
+  std::size_t memberBlockSize = 0;
+  std::size_t memberBlockUsed = 0;
 
   std::deque<Node> nodes;
   std::deque<Value> values;
