@@ -88,11 +88,17 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   // it is looking at, which cannot be told from another holder's: one more than the
   // state's is taken as the collector's.
   std::vector<Node*> roots(extras.begin(), extras.end());
+  asITypeInfo* lastType = nullptr;
+  bool lastOthersCanHold = false;
   for (Node& node : nodes) {
     const bool script = node.kind == Node::Kind::kScript;
-    asITypeInfo* type =
-        script ? static_cast<asIScriptObject*>(node.address)->GetObjectType() : node.oldType;
-    if (!breaker.Takes(type) || node.kind == Node::Kind::kKept || (script && OthersCanHold(type))) {
+    // A script object's node has its object's own type.
+    asITypeInfo* type = node.oldType;
+    if (script && type != lastType) {
+      lastType = type;
+      lastOthersCanHold = OthersCanHold(type);
+    }
+    if (!breaker.Takes(type) || node.kind == Node::Kind::kKept || (script && lastOthersCanHold)) {
       roots.push_back(&node);
       continue;
     }
@@ -123,10 +129,6 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     });
   }
 
-  for (Node& node : nodes) {
-    if (node.reached) continue;
-    breaker.Add(node.address, node.kind == Node::Kind::kScript
-                                  ? static_cast<asIScriptObject*>(node.address)->GetObjectType()
-                                  : node.oldType);
-  }
+  for (Node& node : nodes)
+    if (!node.reached) breaker.Add(node.address, node.oldType);
 }
