@@ -68,6 +68,7 @@ void HookTable::ReleaseAll() {
   // Moved out first: a script destructor run by a release may call Hooks::Remove.
   auto released = std::move(bindings);
   bindings.clear();
+  firstBindingAt.clear();
   for (auto& entry : released)
     for (const HookBinding& binding : entry.second) binding.object->Release();
 }
@@ -170,6 +171,7 @@ bool HookTable::BindHook(const std::string& hook, asIScriptFunction* function,
   std::vector<HookBinding>& list = bindings[hook];
   const HookBinding binding{function, object};
   if (std::find(list.begin(), list.end(), binding) == list.end()) {
+    firstBindingAt.clear();
     list.push_back(binding);
     *appended = true;
   }
@@ -184,6 +186,7 @@ bool HookTable::RemoveBinding(const std::string& hook, asIScriptFunction* functi
   const HookBinding binding{function, object};
   const auto end = std::remove(list->second.begin(), list->second.end(), binding);
   if (end == list->second.end()) return false;
+  firstBindingAt.clear();
   list->second.erase(end, list->second.end());
   if (list->second.empty()) bindings.erase(list);
   return true;
@@ -196,12 +199,32 @@ void HookTable::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
   TrackForHooks(copy);
 }
 
+std::vector<HookTable::HookBinding>::iterator HookTable::FirstBindingOf(
+    std::vector<HookBinding>& list, const asIScriptObject* object) {
+  const auto scan = [&list, object] {
+    return std::find_if(list.begin(), list.end(),
+                        [object](const HookBinding& binding) { return binding.object == object; });
+  };
+  constexpr std::size_t kShort = 16;
+  if (!reloadingFile || list.size() <= kShort) return scan();
+  auto index = firstBindingAt.try_emplace(&list);
+  if (index.second) {
+    index.first->second.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+      index.first->second.try_emplace(list[i].object, i);
+  }
+  const auto found = index.first->second.find(object);
+  if (found == index.first->second.end()) return list.end();
+  if (found->second == kMoved) return scan();
+  const auto first = list.begin() + static_cast<std::ptrdiff_t>(found->second);
+  found->second = kMoved;
+  return first;
+}
+
 void HookTable::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
   for (auto& entry : bindings) {
     std::vector<HookBinding>& list = entry.second;
-    const auto first = std::find_if(list.begin(), list.end(), [old](const HookBinding& binding) {
-      return binding.object == old;
-    });
+    const auto first = FirstBindingOf(list, old);
     if (first == list.end()) continue;
     if (first->function) {
       // Copied: the engine reuses the buffer it returns declarations in.
@@ -256,6 +279,7 @@ void HookTable::DropBindingsOf(asIScriptObject* object) {
     const auto end = std::remove_if(list.begin(), list.end(),
                                     [object](const HookBinding& b) { return b.object == object; });
     references += static_cast<int>(list.end() - end);
+    if (end != list.end()) firstBindingAt.clear();
     list.erase(end, list.end());
   }
   // Released only now: a destructor that runs may change the bindings.
@@ -284,6 +308,7 @@ void HookTable::DropDuplicateBindings() {
       else
         released.push_back(binding.object);
     }
+    if (kept != list.size()) firstBindingAt.clear();
     list.resize(kept);
   }
   for (asIScriptObject* object : released) object->Release();
@@ -299,6 +324,7 @@ void HookTable::DropBindingsOfModule(asIScriptModule* module) {
           return b.object->GetObjectType()->GetModule() != module;
         });
     for (auto binding = end; binding != list.end(); ++binding) released.push_back(binding->object);
+    if (end != list.end()) firstBindingAt.clear();
     list.erase(end, list.end());
   }
   // Released only now: a destructor that runs may change the bindings.

@@ -64,7 +64,10 @@ class HookTable : public ReloadTracker::BindingMover {
                          AngelScript::asIScriptObject* copy) override;
   void DropBindingsOf(AngelScript::asIScriptObject* object) override;
   void DropDuplicateBindings() override;
-  void SetReloadingFile(const std::string* file) override { reloadingFile = file; }
+  void SetReloadingFile(const std::string* file) override {
+    reloadingFile = file;
+    firstBindingAt.clear();
+  }
 
  private:
   void ScriptHookAdd(const std::string& hook, const std::string& method);
@@ -84,6 +87,16 @@ class HookTable : public ReloadTracker::BindingMover {
   std::unordered_map<std::string, std::string> declarations;
   std::vector<std::string> declaredOrder;  // the names of `declarations`, first declared first
   std::unordered_map<std::string, std::vector<HookBinding>> bindings;
+  // During a reload, where each object's first binding is in each long list, so that
+  // moving the bindings of many objects is not a scan of the list per object. Made on
+  // first use; forgotten whenever a list changes other than by a move. kMoved: that
+  // binding moved, and another of the object's, if any, is searched for.
+  static constexpr std::size_t kMoved = static_cast<std::size_t>(-1);
+  std::unordered_map<const std::vector<HookBinding>*,
+                     std::unordered_map<const AngelScript::asIScriptObject*, std::size_t>>
+      firstBindingAt;
+  std::vector<HookBinding>::iterator FirstBindingOf(std::vector<HookBinding>& list,
+                                                    const AngelScript::asIScriptObject* object);
 };
 
 template <typename... Args>

@@ -281,9 +281,12 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   if (reload) {
     snapshot->Restore(fresh, name);
     tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
-    // Copies that nothing took over die with the snapshot.
+    // Copies that nothing took over die with the snapshot. Where none of the state was
+    // the collector's, nothing is left for it: the pass over every collectable object
+    // of the engine (other modules' among them) is skipped.
+    const bool collect = snapshot->HeldCollectable();
     snapshot.reset();
-    FreeGarbage(engine);
+    if (collect) FreeGarbage(engine);
     RunFunction(engine, fresh->GetFunctionByName("OnReload"));
   } else {
     snapshot.reset();

@@ -20,21 +20,41 @@ bool IsScriptClass(asITypeInfo* type) { return type->GetFlags() & asOBJ_SCRIPT_O
 }  // namespace
 
 ChainBreaker::~ChainBreaker() {
+  asITypeInfo* previous = nullptr;
+  const std::vector<std::pair<int, asITypeInfo*>>* handlesOfPrevious = nullptr;
   for (const auto& [object, type] : held) {
-    if (IsArray(type)) {
+    if (!IsScriptClass(type)) {
       static_cast<CScriptArray*>(object)->ReleaseAllHandles(engine);
       continue;
     }
-    for (const auto& [offset, handleType] : HandlesOf(type)) {
+    if (type != previous) {
+      previous = type;
+      handlesOfPrevious = &HandlesOf(type);
+    }
+    for (const auto& [offset, handleType] : *handlesOfPrevious) {
       void** slot = reinterpret_cast<void**>(static_cast<char*>(object) + offset);
       if (void* target = *slot) {
         *slot = nullptr;
-        engine->ReleaseScriptObject(target, handleType);
+        Release(target, handleType);
       }
     }
   }
   // Only now: an object the collector does not know dies with its last reference.
-  for (const auto& [object, type] : held) engine->ReleaseScriptObject(object, type);
+  for (const auto& [object, type] : held) Release(object, type);
+}
+
+void ChainBreaker::AddRef(void* object, asITypeInfo* type) {
+  if (IsScriptClass(type))
+    static_cast<asIScriptObject*>(object)->AddRef();
+  else
+    engine->AddRefScriptObject(object, type);
+}
+
+void ChainBreaker::Release(void* object, asITypeInfo* type) {
+  if (IsScriptClass(type))
+    static_cast<asIScriptObject*>(object)->Release();
+  else
+    engine->ReleaseScriptObject(object, type);
 }
 
 bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
@@ -53,13 +73,15 @@ bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
 
 bool ChainBreaker::Takes(asITypeInfo* type) {
   if (!type) return false;
-  if (IsScriptClass(type)) return !HasScriptDestructor(type);
-  return IsArray(type);
+  if (type == lastType) return lastTakes;
+  lastType = type;
+  lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsArray(type);
+  return lastTakes;
 }
 
 void ChainBreaker::Add(void* object, asITypeInfo* type) {
   if (!object || !Takes(type)) return;
-  engine->AddRefScriptObject(object, type);
+  AddRef(object, type);
   held.emplace_back(object, type);
 }
 

@@ -37,6 +37,10 @@ class ChainBreaker {
   // The handle properties of a script class, by offset and type; empty for others.
   const std::vector<std::pair<int, AngelScript::asITypeInfo*>>& HandlesOf(
       AngelScript::asITypeInfo* type);
+  // Reference counting as the type's own calls rather than through the engine's
+  // behaviour lookup: a large state is many objects of a few types.
+  void AddRef(void* object, AngelScript::asITypeInfo* type);
+  void Release(void* object, AngelScript::asITypeInfo* type);
 
   AngelScript::asIScriptEngine* engine;
   std::vector<std::pair<void*, AngelScript::asITypeInfo*>> held;  // one reference each
@@ -44,4 +48,7 @@ class ChainBreaker {
                      std::vector<std::pair<int, AngelScript::asITypeInfo*>>>
       handles;
   std::unordered_map<AngelScript::asITypeInfo*, bool> destructors;
+  // The last type asked about, and whether the breaker takes it.
+  AngelScript::asITypeInfo* lastType = nullptr;
+  bool lastTakes = false;
 };

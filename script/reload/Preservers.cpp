@@ -40,7 +40,7 @@ void CArrayType::Store(CSerializedValue* value, void* address) {
         elementType, std::vector<char>(first, first + std::size_t(size) * elementSize)});
     return;
   }
-  value->m_children.reserve(size);
+  StateSnapshot::ReserveChildren(value, size);
   for (asUINT i = 0; i < size; ++i) StateSnapshot::StoreChild(value, array->At(i), elementType);
 }
 
@@ -55,13 +55,13 @@ void CArrayType::Restore(CSerializedValue* value, void* address) {
       std::memcpy(array->GetBuffer(), kept->bytes.data(), kept->bytes.size());
     return;
   }
-  const auto size = static_cast<asUINT>(value->m_children.size());
+  const auto size = static_cast<asUINT>(StateSnapshot::ChildCount(value));
   array->Resize(size);
   // Resize refuses sizes beyond the array's limit and leaves the array as it was.
   if (array->GetSize() != size) return;
   const int elementType = array->GetElementTypeId();
   for (asUINT i = 0; i < size; ++i)
-    StateSnapshot::RestoreChild(value->m_children[i], array->At(i), elementType);
+    StateSnapshot::RestoreChild(value, i, array->At(i), elementType);
 }
 
 void CArrayType::CleanupUserData(CSerializedValue* value) {
@@ -93,8 +93,8 @@ SavedEntry SaveValue(CSerializedValue* record, asIScriptEngine* engine, const st
 
 // Puts a saved value into `slot`, with the new module's type; false when that type is gone
 // (said on standard error, naming `what`) or its object cannot be made.
-bool RestoreValue(CSerializedValue* child, const SavedEntry& entry, asIScriptEngine* engine,
-                  DictionaryValue& slot, const std::string& what) {
+bool RestoreValue(CSerializedValue* record, std::size_t index, const SavedEntry& entry,
+                  asIScriptEngine* engine, DictionaryValue& slot, const std::string& what) {
   int typeId = entry.typeId;
   asITypeInfo* type = nullptr;
   if (typeId > asTYPEID_DOUBLE) {
@@ -119,7 +119,7 @@ bool RestoreValue(CSerializedValue* child, const SavedEntry& entry, asIScriptEng
     engine->ReleaseScriptObject(object, type);
     if (slot.TypeId() != typeId) return false;
   }
-  StateSnapshot::RestoreChild(child, slot.Address(), typeId);
+  StateSnapshot::RestoreChild(record, index, slot.Address(), typeId);
   return true;
 }
 
@@ -140,11 +140,11 @@ void CDictionaryType::Restore(CSerializedValue* value, void* address) {
   if (!saved) return;
   auto* dictionary = static_cast<ScriptDictionary*>(address);
   dictionary->DeleteAll();  // what the new initialiser put in gives way to the saved keys
-  const std::size_t count = std::min(saved->size(), value->m_children.size());
+  const std::size_t count = std::min(saved->size(), StateSnapshot::ChildCount(value));
   for (std::size_t i = 0; i < count; ++i) {
     const SavedEntry& entry = (*saved)[i];
     DictionaryValue* slot = dictionary->Index(entry.key);
-    if (!RestoreValue(value->m_children[i], entry, dictionary->Engine(), *slot,
+    if (!RestoreValue(value, i, entry, dictionary->Engine(), *slot,
                       "the dictionary value '" + entry.key + "'"))
       dictionary->Delete(entry.key);
   }
@@ -162,9 +162,9 @@ void CDictionaryValueType::Store(CSerializedValue* value, void* address) {
 
 void CDictionaryValueType::Restore(CSerializedValue* value, void* address) {
   const auto* saved = static_cast<const SavedEntries*>(value->GetUserData());
-  if (!saved || saved->empty() || value->m_children.empty()) return;
+  if (!saved || saved->empty() || StateSnapshot::ChildCount(value) == 0) return;
   auto& held = *static_cast<DictionaryValue*>(address);
-  if (!RestoreValue(value->m_children[0], saved->front(), held.engine, held, "a dictionaryValue"))
+  if (!RestoreValue(value, 0, saved->front(), held.engine, held, "a dictionaryValue"))
     held.Free();
 }
 

@@ -40,31 +40,30 @@ int References(void* object, asITypeInfo* type, bool script) {
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
-  std::vector<const Value*> pending{&value};
+  if (value.node && (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
+                     value.kind == Value::Kind::kUnrestorable))
+    visit(*value.node);
+  if (!value.face) return;
+  // Elements of containers inside containers: a list rather than recursion.
+  std::vector<const Face*> pending{value.face};
   while (!pending.empty()) {
-    const Value* v = pending.back();
+    const Face* face = pending.back();
     pending.pop_back();
-    if (v->node && (v->kind == Value::Kind::kHandle || v->kind == Value::Kind::kObject ||
-                    v->kind == Value::Kind::kUnrestorable))
-      visit(*v->node);
-    if (v->face) {
-      for (CSerializedValue* child : v->face->m_children)
-        if (faceSet.count(child))
-          if (const Value* childValue = static_cast<Face*>(child)->value)
-            pending.push_back(childValue);
+    for (const Value& element : face->elements) {
+      if (element.node &&
+          (element.kind == Value::Kind::kHandle || element.kind == Value::Kind::kObject ||
+           element.kind == Value::Kind::kUnrestorable))
+        visit(*element.node);
+      if (element.face) pending.push_back(element.face);
     }
   }
 }
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
-  for (const Member& member : node.members) ForEachReference(*member.value, visit);
-  if (node.face) {
-    for (CSerializedValue* child : node.face->m_children)
-      if (faceSet.count(child))
-        if (const Value* childValue = static_cast<Face*>(child)->value)
-          ForEachReference(*childValue, visit);
-  }
+  for (std::size_t i = 0; i < node.memberCount; ++i) ForEachReference(node.members[i].value, visit);
+  if (node.face)
+    for (const Value& element : node.face->elements) ForEachReference(element, visit);
 }
 
 void StateSnapshot::BreakGarbageChains(Holders holders) {
@@ -78,8 +77,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   for (const Global& global : globals) ForEachReference(*global.value, count);
   for (Node& node : nodes) ForEachReference(node, count);
   for (const auto& held : heldObjects) {
-    auto node = nodesByAddress.find(held.first);
-    if (node != nodesByAddress.end()) ++node->second->internalReferences;
+    if (Node* node = nodesByAddress.Find(held.first)) ++node->internalReferences;
   }
 
   // Whatever something else may hold lives on as it is, with all it reaches: objects
@@ -90,11 +88,17 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   // it is looking at, which cannot be told from another holder's: one more than the
   // state's is taken as the collector's.
   std::vector<Node*> roots(extras.begin(), extras.end());
+  asITypeInfo* lastType = nullptr;
+  bool lastOthersCanHold = false;
   for (Node& node : nodes) {
     const bool script = node.kind == Node::Kind::kScript;
-    asITypeInfo* type =
-        script ? static_cast<asIScriptObject*>(node.address)->GetObjectType() : node.oldType;
-    if (!breaker.Takes(type) || node.kind == Node::Kind::kKept || (script && OthersCanHold(type))) {
+    // A script object's node has its object's own type.
+    asITypeInfo* type = node.oldType;
+    if (script && type != lastType) {
+      lastType = type;
+      lastOthersCanHold = OthersCanHold(type);
+    }
+    if (!breaker.Takes(type) || node.kind == Node::Kind::kKept || (script && lastOthersCanHold)) {
       roots.push_back(&node);
       continue;
     }
@@ -108,6 +112,13 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   }
   for (Value& value : values)
     if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
+  for (Node& node : nodes)
+    for (std::size_t i = 0; i < node.memberCount; ++i)
+      if (node.members[i].value.kind == Value::Kind::kFunction && node.members[i].value.node)
+        roots.push_back(node.members[i].value.node);
+  for (Face& face : faces)
+    for (Value& value : face.elements)
+      if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
   while (!roots.empty()) {
     Node* node = roots.back();
     roots.pop_back();
@@ -118,10 +129,6 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     });
   }
 
-  for (Node& node : nodes) {
-    if (node.reached) continue;
-    breaker.Add(node.address, node.kind == Node::Kind::kScript
-                                  ? static_cast<asIScriptObject*>(node.address)->GetObjectType()
-                                  : node.oldType);
-  }
+  for (Node& node : nodes)
+    if (!node.reached) breaker.Add(node.address, node.oldType);
 }

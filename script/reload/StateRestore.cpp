@@ -19,6 +19,18 @@ void StateSnapshot::Restore(asIScriptModule* module, const std::string& fileName
 void StateSnapshot::Restore(asIScriptModule* module) {
   ActiveScope scope(this);
   newModule = module;
+  // Each copy made would otherwise run steps of the collector over every object of the
+  // engine; the reload's own collection comes after.
+  const asPWORD automatic = engine->GetEngineProperty(asEP_AUTO_GARBAGE_COLLECT);
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  struct Automatic {
+    asIScriptEngine* engine;
+    asPWORD value;
+    ~Automatic() { engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, value); }
+  } restoreAutomatic{engine, automatic};
+  // Types the old module alone had may be gone with it.
+  typesById.clear();
+  lastTypeById = nullptr;
   const asUINT count = module->GetGlobalVarCount();
   for (asUINT i = 0; i < count; ++i) {
     const char* name = nullptr;
@@ -53,20 +65,29 @@ void StateSnapshot::Restore(asIScriptModule* module) {
 }
 
 asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {
-  const auto found = nodesByAddress.find(original);
-  if (found == nodesByAddress.end()) return nullptr;
-  const Node& node = *found->second;
+  const Node* found = nodesByAddress.Find(original);
+  if (!found) return nullptr;
+  const Node& node = *found;
   if (!node.restored || !node.restoredType ||
       !(node.restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT))
     return nullptr;
   return static_cast<asIScriptObject*>(node.restored);
 }
 
-void StateSnapshot::RestoreChild(CSerializedValue* child, void* address, int typeId) {
+std::size_t StateSnapshot::ChildCount(const CSerializedValue* record) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !child || !snapshot->faceSet.count(child)) return;
-  auto* face = static_cast<Face*>(child);
-  if (face->value) snapshot->RestoreValue(*face->value, address, typeId);
+  if (!snapshot || !record) return 0;
+  if (record == snapshot->restoringFace) return snapshot->restoringFace->elements.size();
+  if (record == snapshot->storingFace) return snapshot->storingFace->elements.size();
+  return 0;
+}
+
+void StateSnapshot::RestoreChild(CSerializedValue* record, std::size_t index, void* address,
+                                 int typeId) {
+  StateSnapshot* snapshot = active;
+  if (!snapshot || !record || record != snapshot->restoringFace) return;
+  Face* face = snapshot->restoringFace;
+  if (index < face->elements.size()) snapshot->RestoreValue(face->elements[index], address, typeId);
 }
 
 asITypeInfo* StateSnapshot::NewTypeOf(const std::string& declaration) {
@@ -89,6 +110,7 @@ void StateSnapshot::RestoreValue(Value& value, void* address, int typeId) {
     case Value::Kind::kPreserved:
       if (value.face && value.face->preserver) {
         try {
+          FaceScope restoring(restoringFace, value.face);
           value.face->preserver->Restore(value.face, address);
         } catch (const std::exception& e) {
           PreserverFailed("restore", e);
@@ -121,7 +143,7 @@ bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newTy
   // The same kind: handle or not, const handle or not, script, application or template.
   if ((typeId & ~asTYPEID_MASK_SEQNBR) != (value.typeId & ~asTYPEID_MASK_SEQNBR)) return false;
   if (typeId <= asTYPEID_DOUBLE) return typeId == value.typeId;
-  asITypeInfo* type = engine->GetTypeInfoById(typeId);
+  asITypeInfo* type = TypeById(typeId);
   if (!type || !value.typeName || NewName(type) != *value.typeName) return false;
   *newType = type;
   return true;
@@ -129,6 +151,7 @@ bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newTy
 
 void StateSnapshot::Place(Node& node, void* object, asITypeInfo* type, bool withContent) {
   if (node.kind == Node::Kind::kKept) return;
+  NoteType(type);
   if (!node.restored) {
     node.restored = object;
     node.restoredType = type;
@@ -168,6 +191,7 @@ void* StateSnapshot::Materialize(Node& node) {
       // Its constructor is not run: the saved members are its state.
       void* object = engine->CreateUninitializedScriptObject(type);
       if (!object) return nullptr;
+      NoteType(type);
       heldObjects.emplace_back(object, type);
       node.restored = object;
       node.restoredType = type;
@@ -178,6 +202,7 @@ void* StateSnapshot::Materialize(Node& node) {
       asITypeInfo* type = NewType(*node.typeName);
       void* object = type ? engine->CreateScriptObject(type) : nullptr;
       if (object) {
+        NoteType(type);
         heldObjects.emplace_back(object, type);
         node.restored = object;
         node.restoredType = type;
@@ -198,35 +223,39 @@ void* StateSnapshot::Materialize(Node& node) {
 }
 
 void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* type) {
-  if (node.kind == Node::Kind::kScript) {
+  if (node.kind == Node::Kind::kScript && node.facts) {
     auto* target = static_cast<asIScriptObject*>(object);
-    const asUINT count = type->GetPropertyCount();
-    const std::size_t saved = node.members.size();
-    for (asUINT i = 0; i < count; ++i) {
-      const char* name = nullptr;
-      int typeId = 0;
-      if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
-      // Members mostly keep their order: look at the same place first.
+    const std::vector<int>& match = MemberMatch(*node.facts, type);
+    for (asUINT i = 0; i < match.size(); ++i) {
+      const int saved = match[i];
+      if (saved < 0) continue;
+      // Matched by name: the old class's member of that name, wherever it was.
+      const std::string* wanted = &node.facts->memberNames[saved];
       Member* member = nullptr;
-      if (i < saved && node.members[i].name == name) {
-        member = &node.members[i];
+      if (static_cast<std::size_t>(saved) < node.memberCount &&
+          node.members[saved].name == wanted) {
+        member = &node.members[saved];
       } else {
-        for (Member& candidate : node.members)
-          if (candidate.name == name) {
-            member = &candidate;
+        for (std::size_t k = 0; k < node.memberCount; ++k)
+          if (node.members[k].name == wanted) {
+            member = &node.members[k];
             break;
           }
       }
       if (!member) continue;
+      const char* name = nullptr;
+      int typeId = 0;
+      if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
       placeName = name;
       placeClass = type;
-      RestoreValue(*member->value, target->GetAddressOfProperty(i), typeId);
+      RestoreValue(member->value, target->GetAddressOfProperty(i), typeId);
       placeName = nullptr;
     }
   } else if (node.kind == Node::Kind::kPreserved && node.face) {
     CUserType* preserver = node.face->preserver;
     if (!preserver) return;
     try {
+      FaceScope restoring(restoringFace, node.face);
       preserver->Restore(node.face, object);
     } catch (const std::exception& e) {
       PreserverFailed("restore", e);
@@ -236,7 +265,7 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
 
 void StateSnapshot::ResolveHandle(const Fixup& fixup) {
   Value& value = *fixup.value;
-  asITypeInfo* handleType = engine->GetTypeInfoById(fixup.typeId);
+  asITypeInfo* handleType = TypeById(fixup.typeId);
   void* object = Materialize(*value.node);
   // Left at its new initial value when the object's class is gone or no longer fits.
   if (!object || !Accepts(handleType, value.node->restoredType)) return;
@@ -259,11 +288,13 @@ void StateSnapshot::ResolveFunction(const Fixup& fixup) {
     void* object = Materialize(*value.node);
     asITypeInfo* type = value.node->restoredType;
     asIScriptFunction* method =
-        object && type ? type->GetMethodByDecl(value.functionDeclaration.c_str(), true) : nullptr;
+        object && type && value.functionDeclaration
+            ? type->GetMethodByDecl(value.functionDeclaration->c_str(), true)
+            : nullptr;
     if (!method) return;
     function = engine->CreateDelegate(method, object);
-  } else if (value.functionOfModule) {
-    function = newModule->GetFunctionByDecl(value.functionDeclaration.c_str());
+  } else if (value.functionOfModule && value.functionDeclaration) {
+    function = newModule->GetFunctionByDecl(value.functionDeclaration->c_str());
     if (!function) return;
     function->AddRef();
   } else if (value.function) {
@@ -299,6 +330,34 @@ void StateSnapshot::Drain() {
   }
 }
 
+const std::vector<int>& StateSnapshot::MemberMatch(TypeFacts& old, asITypeInfo* type) {
+  const std::pair<const TypeFacts*, asITypeInfo*> key{&old, type};
+  if (key == lastMatchKey && lastMatch) return *lastMatch;
+  auto slot = memberMatches.try_emplace(key);
+  if (slot.second) {
+    const std::vector<std::string>& names = old.memberNames;
+    const asUINT count = type->GetPropertyCount();
+    slot.first->second.assign(count, -1);
+    for (asUINT i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      if (type->GetProperty(i, &name) < 0 || !name) continue;
+      // Members mostly keep their order: look at the same place first.
+      if (i < names.size() && names[i] == name) {
+        slot.first->second[i] = static_cast<int>(i);
+        continue;
+      }
+      for (std::size_t j = 0; j < names.size(); ++j)
+        if (names[j] == name) {
+          slot.first->second[i] = static_cast<int>(j);
+          break;
+        }
+    }
+  }
+  lastMatchKey = key;
+  lastMatch = &slot.first->second;
+  return *lastMatch;
+}
+
 asITypeInfo* StateSnapshot::NewType(const std::string& name) {
   auto slot = newTypes.try_emplace(name, nullptr);
   if (slot.second) {
@@ -309,12 +368,15 @@ asITypeInfo* StateSnapshot::NewType(const std::string& name) {
 }
 
 const std::string& StateSnapshot::NewName(asITypeInfo* type) {
+  if (type == lastNewNameType && lastNewName) return *lastNewName;
   auto slot = newNames.try_emplace(type);
   if (slot.second) {
     const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
     slot.first->second = declaration ? declaration : "";
   }
-  return slot.first->second;
+  lastNewNameType = type;
+  lastNewName = &slot.first->second;
+  return *lastNewName;
 }
 
 void StateSnapshot::CannotRestore(asITypeInfo* type) {

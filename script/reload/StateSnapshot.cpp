@@ -1,5 +1,7 @@
 #include "script/reload/StateSnapshot.h"
 
+#include <algorithm>
+
 using namespace AngelScript;
 
 StateSnapshot* StateSnapshot::active = nullptr;
@@ -68,7 +70,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (!address) return;
 
   if (typeId & asTYPEID_OBJHANDLE) {
-    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    asITypeInfo* type = TypeById(typeId);
     if (!type) return;
     value.typeName = OldName(type);
     if (type->GetFlags() & asOBJ_FUNCDEF) {
@@ -83,7 +85,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (!(typeId & asTYPEID_MASK_OBJECT)) {
     // Primitives and enumerations.
     if (typeId > asTYPEID_DOUBLE) {
-      asITypeInfo* type = engine->GetTypeInfoById(typeId);
+      asITypeInfo* type = TypeById(typeId);
       if (!type) return;
       value.typeName = OldName(type);
     }
@@ -94,7 +96,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     return;
   }
 
-  asITypeInfo* type = engine->GetTypeInfoById(typeId);
+  asITypeInfo* type = TypeById(typeId);
   if (!type) return;
   value.typeName = OldName(type);
   if (typeId & asTYPEID_SCRIPTOBJECT) {
@@ -119,6 +121,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     value.kind = Value::Kind::kPreserved;
     value.face = NewFace(preserver);
     try {
+      FaceScope storing(storingFace, value.face);
       preserver->Store(value.face, address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
@@ -137,19 +140,22 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
 void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
   value.kind = Value::Kind::kFunction;
   if (!function) return;
+  collectable = true;  // functions and delegates are the collector's too
   if (function->GetFuncType() == asFUNC_DELEGATE) {
     asIScriptFunction* method = function->GetDelegateFunction();
     void* object = function->GetDelegateObject();
     asITypeInfo* objectType = function->GetDelegateObjectType();
     if (!method || !object || !objectType) return;
-    value.functionDeclaration = method->GetDeclaration(false, false, false);
+    value.functionDeclaration =
+        &declarations.emplace_back(method->GetDeclaration(false, false, false));
     value.node = NodeFor(object, objectType);
     Hold(function);
     value.function = function;
     return;
   }
   if (function->GetModule() && function->GetModule() == oldModule) {
-    value.functionDeclaration = function->GetDeclaration(true, true, false);
+    value.functionDeclaration =
+        &declarations.emplace_back(function->GetDeclaration(true, true, false));
     value.functionOfModule = true;
     return;
   }
@@ -158,15 +164,26 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
 }
 
 StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticType) {
-  auto slot = nodesByAddress.try_emplace(object, nullptr);
-  if (!slot.second) return slot.first->second;
+  // A state past a few thousand objects is likely as large as what the collector holds:
+  // room is made once instead of the map growing step by step.
+  constexpr std::size_t kLarge = 4096;
+  if (nodesByAddress.Size() == kLarge) {
+    asUINT collectable = 0;
+    engine->GetGCStatistics(&collectable);
+    nodesByAddress.Reserve(std::max<std::size_t>(2 * kLarge, collectable));
+  }
+  bool added = false;
+  Node*& slot = nodesByAddress.Slot(object, added);
+  if (!added) return slot;
   Node& node = nodes.emplace_back();
-  slot.first->second = &node;
+  slot = &node;
   node.address = object;
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
     node.oldType = type;
-    node.typeName = OldName(type);
+    NoteType(type);
+    node.facts = &Facts(type);
+    node.typeName = node.facts->name;
     // Objects of other modules' classes are not this reload's: they stay as they are.
     if (oldModule && type->GetModule() == oldModule) {
       node.kind = Node::Kind::kScript;
@@ -178,6 +195,7 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
     return &node;
   }
   node.oldType = staticType;
+  NoteType(staticType);
   node.typeName = OldName(staticType);
   Hold(object, staticType);
   if (PreserverFor(staticType)) {
@@ -193,19 +211,22 @@ void StateSnapshot::StoreNodeContent(Node& node) {
   if (node.kind == Node::Kind::kScript) {
     auto* object = static_cast<asIScriptObject*>(node.address);
     asITypeInfo* type = object->GetObjectType();
-    const asUINT count = type->GetPropertyCount();
-    node.members.reserve(count);
+    if (!node.facts) node.facts = &Facts(type);
+    const std::vector<std::string>& names = MemberNames(type, *node.facts);
+    const std::size_t count = std::min<std::size_t>(type->GetPropertyCount(), names.size());
+    node.members = NewMembers(count);
     for (asUINT i = 0; i < count; ++i) {
-      const char* name = nullptr;
       int typeId = 0;
-      if (type->GetProperty(i, &name, &typeId) < 0) continue;
-      node.members.push_back(Member{name ? name : "", NewValue()});
-      StoreValue(*node.members.back().value, object->GetAddressOfProperty(i), typeId);
+      if (type->GetProperty(i, nullptr, &typeId) < 0) continue;
+      Member& member = node.members[node.memberCount++];
+      member.name = &names[i];
+      StoreValue(member.value, object->GetAddressOfProperty(i), typeId);
     }
   } else if (node.kind == Node::Kind::kPreserved) {
     CUserType* preserver = PreserverFor(node.oldType);
     node.face = NewFace(preserver);
     try {
+      FaceScope storing(storingFace, node.face);
       preserver->Store(node.face, node.address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
@@ -225,17 +246,54 @@ void StateSnapshot::DrainStoreQueue() {
   }
 }
 
-const std::string* StateSnapshot::OldName(asITypeInfo* type) {
-  auto slot = oldNames.try_emplace(type);
+const std::string* StateSnapshot::OldName(asITypeInfo* type) { return Facts(type).name; }
+
+StateSnapshot::TypeFacts& StateSnapshot::Facts(asITypeInfo* type) {
+  if (type == lastFactsType && lastFacts) return *lastFacts;
+  auto slot = typeFacts.try_emplace(type);
+  TypeFacts& facts = slot.first->second;
   if (slot.second) {
-    const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
-    slot.first->second = declaration ? declaration : "";
+    auto name = oldNames.try_emplace(type);
+    if (name.second) {
+      const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
+      name.first->second = declaration ? declaration : "";
+    }
+    facts.name = &name.first->second;
   }
-  return &slot.first->second;
+  lastFactsType = type;
+  lastFacts = &facts;
+  return facts;
+}
+
+const std::vector<std::string>& StateSnapshot::MemberNames(asITypeInfo* type, TypeFacts& facts) {
+  if (!facts.membersLooked) {
+    facts.membersLooked = true;
+    const asUINT count = type->GetPropertyCount();
+    facts.memberNames.reserve(count);
+    for (asUINT i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      type->GetProperty(i, &name);
+      facts.memberNames.emplace_back(name ? name : "");
+    }
+  }
+  return facts.memberNames;
+}
+
+asITypeInfo* StateSnapshot::TypeById(int typeId) {
+  const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
+  if (id == lastTypeId && lastTypeById) return lastTypeById;
+  auto slot = typesById.try_emplace(id, nullptr);
+  if (slot.second) slot.first->second = engine->GetTypeInfoById(id);
+  lastTypeId = id;
+  lastTypeById = slot.first->second;
+  return lastTypeById;
 }
 
 CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
   if (!type || (type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
+  TypeFacts& facts = Facts(type);
+  if (facts.preserverLooked) return facts.preserver;
+  facts.preserverLooked = true;
   // Names are plain, so "Texture" names both a preserved value type and the library's
   // texture, a reference type without a factory that nothing may copy. Preservers are
   // for value types, templates (the array) and reference types of the global namespace
@@ -255,17 +313,30 @@ CUserType* StateSnapshot::PreserverFor(asITypeInfo* type) {
       }
     }
   }
-  return slot.first->second.get();
+  facts.preserver = slot.first->second.get();
+  return facts.preserver;
 }
 
 StateSnapshot::Face* StateSnapshot::NewFace(CUserType* preserver) {
   Face& face = faces.emplace_back();
   face.preserver = preserver;
-  faceSet.insert(&face);
   return &face;
 }
 
 StateSnapshot::Value* StateSnapshot::NewValue() { return &values.emplace_back(); }
+
+StateSnapshot::Member* StateSnapshot::NewMembers(std::size_t count) {
+  if (count == 0) return nullptr;
+  constexpr std::size_t kBlock = 4096;
+  if (memberBlockUsed + count > memberBlockSize) {
+    memberBlockSize = std::max(kBlock, count);
+    memberBlocks.emplace_back(new Member[memberBlockSize]);
+    memberBlockUsed = 0;
+  }
+  Member* members = memberBlocks.back().get() + memberBlockUsed;
+  memberBlockUsed += count;
+  return members;
+}
 
 void StateSnapshot::Hold(void* object, asITypeInfo* type) {
   if (type->GetFlags() & asOBJ_SCRIPT_OBJECT)
@@ -280,11 +351,18 @@ void StateSnapshot::Hold(asIScriptFunction* function) {
   heldFunctions.push_back(function);
 }
 
+void StateSnapshot::ReserveChildren(CSerializedValue* record, std::size_t count) {
+  StateSnapshot* snapshot = active;
+  if (!snapshot || !record || record != snapshot->storingFace) return;
+  snapshot->storingFace->elements.reserve(count);
+}
+
 void StateSnapshot::StoreChild(CSerializedValue* record, void* address, int typeId) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !record || !snapshot->faceSet.count(record)) return;
-  Face* child = snapshot->NewFace(nullptr);
-  child->value = snapshot->NewValue();
-  snapshot->StoreValue(*child->value, address, typeId);
-  record->m_children.push_back(child);
+  if (!snapshot || !record || record != snapshot->storingFace) return;
+  // Storing an element never adds to this record (a preserved element has a record of
+  // its own), so the reference stays good while it is filled.
+  Face* face = snapshot->storingFace;
+  face->elements.emplace_back();
+  snapshot->StoreValue(face->elements.back(), address, typeId);
 }

@@ -21,11 +21,13 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "script/reload/AddressMap.h"
 
 class StateSnapshot {
  public:
@@ -62,11 +64,20 @@ class StateSnapshot {
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
+  // Whether the state saved or restored held anything the garbage collector keeps track
+  // of (objects of collectable types, function handles). Where it held none, the old
+  // state and the unused copies die by their reference counts alone, and a collection
+  // pass would only go over other modules' objects.
+  bool HeldCollectable() const { return collectable; }
 
-  // For preservers of containers, inside their Store and Restore: save the value at
-  // `address` as a new child record of `record`, and put a child record back.
+  // For preservers of containers, inside their Store and Restore of `record`: save the
+  // value at `address` as the record's next child (room for `count` may be made first),
+  // how many children it has, and put child `index` back.
+  static void ReserveChildren(AngelScript::CSerializedValue* record, std::size_t count);
   static void StoreChild(AngelScript::CSerializedValue* record, void* address, int typeId);
-  static void RestoreChild(AngelScript::CSerializedValue* child, void* address, int typeId);
+  static std::size_t ChildCount(const AngelScript::CSerializedValue* record);
+  static void RestoreChild(AngelScript::CSerializedValue* record, std::size_t index, void* address,
+                           int typeId);
   // For preservers that make a container's elements themselves, inside Restore: the new
   // module's type of a type saved under its full declaration; null when it is gone.
   static AngelScript::asITypeInfo* NewTypeOf(const std::string& declaration);
@@ -87,6 +98,7 @@ class StateSnapshot {
       kUnrestorable,  // an application type nothing can copy
     };
     Kind kind = Kind::kEmpty;
+    bool functionOfModule = false;
     int typeId = 0;
     const std::string* typeName = nullptr;  // full declaration; null for primitives
     std::string bytes;
@@ -95,13 +107,22 @@ class StateSnapshot {
     // Function handles: a function kept as it is, or one looked up by declaration in
     // the new module, or a delegate of `node`'s method named by the declaration.
     AngelScript::asIScriptFunction* function = nullptr;
-    std::string functionDeclaration;
-    bool functionOfModule = false;
+    const std::string* functionDeclaration = nullptr;
+  };
+
+  // What the walk needs of an old type, worked out once per type rather than per value:
+  // its declaration, its preserver and, for script classes, its members' names.
+  struct TypeFacts {
+    const std::string* name = nullptr;
+    AngelScript::CUserType* preserver = nullptr;
+    bool preserverLooked = false;
+    bool membersLooked = false;
+    std::vector<std::string> memberNames;  // by property index; empty where it has none
   };
 
   struct Member {
-    std::string name;
-    Value* value;
+    const std::string* name = nullptr;  // the old class's, kept in its TypeFacts
+    Value value;
   };
 
   // One object, saved once however many handles and variables reach it.
@@ -115,7 +136,10 @@ class StateSnapshot {
     void* address = nullptr;
     AngelScript::asITypeInfo* oldType = nullptr;
     const std::string* typeName = nullptr;
-    std::vector<Member> members;
+    TypeFacts* facts = nullptr;  // of a script object's class
+    // Its members' values, in a block of the snapshot's (no allocation per object).
+    Member* members = nullptr;
+    std::size_t memberCount = 0;
     Face* face = nullptr;
     bool stored = false;
     void* restored = nullptr;
@@ -127,11 +151,12 @@ class StateSnapshot {
     bool reached = false;
   };
 
-  // A record as the preservers see it. The preserver that filled it, or the saved
-  // element for a container's child record.
+  // A record as the preservers see it, with the preserver that filled it and the
+  // container elements saved into it (values in place, not a record each: an array of a
+  // hundred thousand handles should not cost a hundred thousand records).
   struct Face : AngelScript::CSerializedValue {
     AngelScript::CUserType* preserver = nullptr;
-    Value* value = nullptr;
+    std::vector<Value> elements;
   };
 
   // A handle or function handle to assign once every object is placed.
@@ -163,9 +188,14 @@ class StateSnapshot {
   void StoreNodeContent(Node& node);
   void DrainStoreQueue();
   const std::string* OldName(AngelScript::asITypeInfo* type);
+  TypeFacts& Facts(AngelScript::asITypeInfo* type);
+  const std::vector<std::string>& MemberNames(AngelScript::asITypeInfo* type, TypeFacts& facts);
   AngelScript::CUserType* PreserverFor(AngelScript::asITypeInfo* type);
   Face* NewFace(AngelScript::CUserType* preserver);
+  Member* NewMembers(std::size_t count);
   Value* NewValue();
+  // The engine's type of an id (handle flags aside), remembered for the walk.
+  AngelScript::asITypeInfo* TypeById(int typeId);
 
   // Garbage chains.
   template <typename Visit>
@@ -182,6 +212,9 @@ class StateSnapshot {
   void ResolveHandle(const Fixup& fixup);
   void ResolveFunction(const Fixup& fixup);
   void Drain();
+  // The old members, by index, that the new class's properties take their values from
+  // (-1: none), worked out once per pair of classes.
+  const std::vector<int>& MemberMatch(TypeFacts& old, AngelScript::asITypeInfo* type);
   AngelScript::asITypeInfo* NewType(const std::string& name);
   const std::string& NewName(AngelScript::asITypeInfo* type);
   void CannotRestore(AngelScript::asITypeInfo* type);
@@ -200,22 +233,45 @@ class StateSnapshot {
   const PreserverFactories& factories;
   AngelScript::asIScriptModule* oldModule = nullptr;
   AngelScript::asIScriptModule* newModule = nullptr;
+  bool collectable = false;
+  void NoteType(AngelScript::asITypeInfo* type) {
+    if (type && (type->GetFlags() & AngelScript::asOBJ_GC)) collectable = true;
+  }
 
   // Preservers made for this snapshot, by type name; null where there is none.
   std::unordered_map<std::string, std::unique_ptr<AngelScript::CUserType>> preservers;
   std::unordered_map<AngelScript::asITypeInfo*, std::string> oldNames;
   std::unordered_map<AngelScript::asITypeInfo*, std::string> newNames;
   std::unordered_map<std::string, AngelScript::asITypeInfo*> newTypes;
+  std::unordered_map<AngelScript::asITypeInfo*, TypeFacts> typeFacts;
+  std::unordered_map<int, AngelScript::asITypeInfo*> typesById;
+  std::map<std::pair<const TypeFacts*, AngelScript::asITypeInfo*>, std::vector<int>> memberMatches;
+  // The last type looked up in each of those: objects mostly come in runs of one class.
+  AngelScript::asITypeInfo* lastFactsType = nullptr;
+  TypeFacts* lastFacts = nullptr;
+  int lastTypeId = 0;
+  AngelScript::asITypeInfo* lastTypeById = nullptr;
+  AngelScript::asITypeInfo* lastNewNameType = nullptr;
+  const std::string* lastNewName = nullptr;
+  std::pair<const TypeFacts*, AngelScript::asITypeInfo*> lastMatchKey{nullptr, nullptr};
+  const std::vector<int>* lastMatch = nullptr;
 
   std::vector<Global> globals;
   std::unordered_map<std::string, std::size_t> globalIndex;  // namespace + '\n' + name
   std::vector<Node*> extras;
-  std::unordered_map<void*, Node*> nodesByAddress;
+  AddressMap<Node> nodesByAddress;
+  std::vector<std::unique_ptr<Member[]>> memberBlocks;
+  std::size_t memberBlockSize = 0;
+  std::size_t memberBlockUsed = 0;
 
   std::deque<Node> nodes;
   std::deque<Value> values;
   std::deque<Face> faces;
-  std::unordered_set<const AngelScript::CSerializedValue*> faceSet;
+  std::deque<std::string> declarations;  // of saved function handles
+  // The records whose preserver is storing or restoring now: the only ones a child may
+  // be added to or read from.
+  Face* storingFace = nullptr;
+  Face* restoringFace = nullptr;
 
   std::vector<Node*> storeQueue;
   std::vector<ContentJob> contentQueue;
@@ -228,6 +284,19 @@ class StateSnapshot {
   std::vector<AngelScript::asIScriptFunction*> heldFunctions;
 
   static StateSnapshot* active;  // the snapshot whose Store or Restore is running
+
+  // While a preserver stores or restores `face`: the record its children belong to.
+  class FaceScope {
+   public:
+    FaceScope(Face*& current, Face* face) : current(current), previous(current) { current = face; }
+    ~FaceScope() { current = previous; }
+    FaceScope(const FaceScope&) = delete;
+    FaceScope& operator=(const FaceScope&) = delete;
+
+   private:
+    Face*& current;
+    Face* previous;
+  };
 
   class ActiveScope {
    public:

@@ -226,4 +226,32 @@ TEST_F(ScriptHooks, AfterAReloadOnlyTheFirstBindingOfAnObjectFollowsIt) {
   EXPECT_EQ(h.Out(), "v3 first 3\nv1 second 1\n");
 }
 
+// The same with enough bound objects that a reload looks bindings up by object rather
+// than scanning the list: each object's first binding moves, in place, and only that.
+TEST_F(ScriptHooks, AfterAReloadOfManyBoundObjectsEachFirstBindingFollowsItsObject) {
+  const std::string v1 =
+      "class A { int id;\n"
+      "  A(int i) { id = i; Hooks::Add('OnLevelEnd', 'First'); Hooks::Add('OnLevelEnd', "
+      "'Second'); }\n"
+      "  void First() { println('v1 first ' + id); }\n"
+      "  void Second() { println('v1 second ' + id); } }\n"
+      "void OnLoad() { for (int i = 0; i < 20; i++) A(i); }\n";
+  const auto expected = [](const std::string& version) {
+    std::string out;
+    for (int i = 0; i < 20; ++i)
+      out += version + " first " + std::to_string(i) + "\nv1 second " + std::to_string(i) + "\n";
+    return out;
+  };
+  ASSERT_TRUE(h.Load(v1)) << h.Err();
+  for (const char* version : {"v2", "v3"}) {
+    std::string next = v1;
+    const std::string from = "'v1 first";
+    next.replace(next.find(from), from.size(), std::string("'") + version + " first");
+    ASSERT_TRUE(h.Load(next)) << h.Err();
+    h.ClearOutput();
+    h.scripts.CallHook("OnLevelEnd");
+    EXPECT_EQ(h.Out(), expected(version));
+  }
+}
+
 }  // namespace
