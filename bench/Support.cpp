@@ -1,5 +1,7 @@
 #include "bench/Support.h"
 
+#include <scriptbuilder.h>
+
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Err.hpp>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 
 #include "app/ScriptSetup.h"
+#include "bench/Bench.h"
 #include "game/GameState.h"
 #include "level_source/LevelPack.h"
 #include "state/StateManager.h"
@@ -107,6 +110,15 @@ void ScratchFolder::Write(const std::string& name, const std::string& text) {
 void ScratchFolder::Replace(const std::string& name, const std::string& text) {
   Write(name + ".tmp", text);
   fs::rename(name + ".tmp", name);
+}
+
+double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text) {
+  return Seconds([&] {
+    AngelScript::CScriptBuilder builder;
+    builder.StartNewModule(engine, "plain");
+    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
+    builder.BuildModule();
+  });
 }
 
 Host::Host() {

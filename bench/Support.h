@@ -3,6 +3,8 @@
 // a bare script host, the 500-line reload script, the benchmark level, and the real
 // program's pieces put together as Application::Run does, with frames driven here.
 
+#include <angelscript.h>
+
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <deque>
@@ -95,6 +97,10 @@ std::string FlowScript(int version);
 // embedded in the level.
 std::string BenchLevel();
 constexpr int kBenchEntities = 20;
+
+// Seconds to build the text in the module "plain" with the script library's builder alone,
+// which discards an earlier "plain" first; the reference of a reload.
+double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text);
 
 // A clock the caller moves.
 class ManualClock : public GameClock {

@@ -41,15 +41,6 @@ int Seen(asIScriptEngine* engine) {
   return seen ? *seen : -2;
 }
 
-double PlainBuild(asIScriptEngine* engine, const std::string& text) {
-  return bench::Seconds([&] {
-    CScriptBuilder builder;
-    builder.StartNewModule(engine, "plain");
-    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
-    builder.BuildModule();
-  });
-}
-
 bench::Row Latency(const std::string& name, bool state) {
   bench::RealGame game({{kProbe, bench::ReloadScript(0, state)}});
   asIScriptEngine* engine = game.Scripts().GetEngine();
@@ -60,7 +51,7 @@ bench::Row Latency(const std::string& name, bool state) {
   std::mt19937 random(34);
   for (int round = 1; round <= kRounds; ++round) {
     const std::string text = bench::ReloadScript(round, state);
-    builds.push_back(PlainBuild(engine, text));
+    builds.push_back(bench::PlainBuild(engine, text));
 
     // Odd rounds write in place, even ones save a new file and rename it over.
     std::atomic<bool> saved{false};

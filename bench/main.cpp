@@ -17,12 +17,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
-      {"script", ScriptRows},
-      {"state", StateRows},
-      {"latency", LatencyRows},
-      {"frame", FrameRows},
-      {"memory", MemoryRows},
-      {"check", CheckRows}};
+      {"script", ScriptRows}, {"state", StateRows},   {"latency", LatencyRows},
+      {"frame", FrameRows},   {"memory", MemoryRows}, {"check", CheckRows}};
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -36,9 +32,9 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
-      std::fprintf(stderr,
-                   "kestrunel_bench: no section %s (script, state, latency, frame, memory, check)\n",
-                   name.c_str());
+      std::fprintf(
+          stderr, "kestrunel_bench: no section %s (script, state, latency, frame, memory, check)\n",
+          name.c_str());
       return 2;
     }
   }

@@ -105,15 +105,6 @@ int Check(ScriptManager& scripts, const char* module) {
   return result;
 }
 
-double PlainBuild(asIScriptEngine* engine, const std::string& text) {
-  return bench::Seconds([&] {
-    CScriptBuilder builder;
-    builder.StartNewModule(engine, "plain");
-    builder.AddSectionFromMemory("plain", text.data(), static_cast<unsigned>(text.size()));
-    builder.BuildModule();
-  });
-}
-
 void Load(bench::Host& host, const char* module, const std::string& text, int expected) {
   if (!host.scripts.LoadFromMemory(module, text.data(), text.size()))
     throw std::runtime_error(std::string(module) + " failed to build");
@@ -142,7 +133,7 @@ Timing Measure(const Shape& shape, int count) {
     firstLoads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
     for (int i = 0; i < 2; ++i)
       reloads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
-    builds.push_back(PlainBuild(host->scripts.GetEngine(), text));
+    builds.push_back(bench::PlainBuild(host->scripts.GetEngine(), text));
     host->scripts.GetEngine()->DiscardModule("plain");
     quits.push_back(bench::Seconds([&] { host.reset(); }));
   }
