@@ -113,6 +113,9 @@ void ScratchFolder::Replace(const std::string& name, const std::string& text) {
 }
 
 double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text) {
+  // The earlier build goes first, outside the timing: a discard runs a collection cycle
+  // over every object of the engine, which a reload does not.
+  engine->DiscardModule("plain");
   return Seconds([&] {
     AngelScript::CScriptBuilder builder;
     builder.StartNewModule(engine, "plain");

@@ -98,8 +98,8 @@ std::string FlowScript(int version);
 std::string BenchLevel();
 constexpr int kBenchEntities = 20;
 
-// Seconds to build the text in the module "plain" with the script library's builder alone,
-// which discards an earlier "plain" first; the reference of a reload.
+// Seconds to build the text in the module "plain" with the script library's builder alone
+// (an earlier "plain" is discarded before the timing); the reference of a reload.
 double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text);
 
 // A clock the caller moves.

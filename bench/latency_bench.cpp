@@ -6,8 +6,10 @@
 #include <angelscript.h>
 #include <scriptbuilder.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -41,13 +43,26 @@ int Seen(asIScriptEngine* engine) {
   return seen ? *seen : -2;
 }
 
-bench::Row Latency(const std::string& name, bool state) {
-  bench::RealGame game({{kProbe, bench::ReloadScript(0, state)}});
+// A game script that holds a list of 10^5 objects for as long as it runs.
+const char* kLargeState =
+    "class Node { Node@ next; int value; }\n"
+    "Node@ head;\n"
+    "void OnLoad() {\n"
+    "  for (int i = 0; i < 100000; i++) { Node n; n.value = i; @n.next = head; @head = n; }\n"
+    "}\n";
+
+// The latency row; beside a large state also the longest frame of a save beyond the
+// build of the saved text, against one frame of a 60 Hz display.
+std::vector<bench::Row> Latency(const std::string& name, bool state, bool besideLarge = false) {
+  std::map<std::string, std::string> files{{kProbe, bench::ReloadScript(0, state)}};
+  if (besideLarge) files.emplace("Game/Large.as", kLargeState);
+  bench::RealGame game(files);
   asIScriptEngine* engine = game.Scripts().GetEngine();
   MainLoop& loop = *game.loop;
   loop.Begin(Now());
 
   std::vector<double> builds, frames, latencies;
+  double longest = 0.0;  // the longest frame after a save, beyond its text's build
   std::mt19937 random(34);
   for (int round = 1; round <= kRounds; ++round) {
     const std::string text = bench::ReloadScript(round, state);
@@ -77,7 +92,10 @@ bench::Row Latency(const std::string& name, bool state) {
       loop.Frame(Now());
       const Timestamp now = Now();
       // Frames wholly before the save are the loop's ordinary frame time.
-      if (!saved) frames.push_back(SecondsOf(now - previous));
+      if (!saved)
+        frames.push_back(SecondsOf(now - previous));
+      else
+        longest = std::max(longest, SecondsOf(now - previous) - builds.back());
       previous = now;
     }
     editor.join();
@@ -92,12 +110,16 @@ bench::Row Latency(const std::string& name, bool state) {
   const double latency = bench::Median(latencies);
   const double reference = build + frame;
   const double ratio = latency / reference;
-  return {name,
-          bench::Human(latency) + " median of " + std::to_string(kRounds),
-          bench::Human(build) + " build + " + bench::Human(frame) + " frame",
-          bench::Format("%.2f", ratio),
-          "<= 1.00",
-          ratio <= 1.0};
+  std::vector<bench::Row> rows{{name,
+                                bench::Human(latency) + " median of " + std::to_string(kRounds),
+                                bench::Human(build) + " build + " + bench::Human(frame) + " frame",
+                                bench::Format("%.2f", ratio), "<= 1.00", ratio <= 1.0}};
+  constexpr double kDisplayFrame = 1.0 / 60.0;
+  if (besideLarge)
+    rows.push_back({"Longest frame of a save beside a list of 10^5, beyond its build",
+                    bench::Human(longest) + " in " + std::to_string(kRounds) + " saves", "-", "-",
+                    "<= " + bench::Human(kDisplayFrame), longest <= kDisplayFrame});
+  return rows;
 }
 
 }  // namespace
@@ -105,6 +127,11 @@ bench::Row Latency(const std::string& name, bool state) {
 // The first row is the goal's case; the second carries the reload row's state, whose
 // saving and restoring the frame does not cover.
 std::vector<bench::Row> LatencyRows() {
-  return {Latency("Reload latency, save to first run, 500 lines", false),
-          Latency("Reload latency, same with 100 globals, 50 tracked", true)};
+  std::vector<bench::Row> rows = Latency("Reload latency, save to first run, 500 lines", false);
+  for (const bench::Row& row : Latency("Reload latency, same with 100 globals, 50 tracked", true))
+    rows.push_back(row);
+  for (const bench::Row& row :
+       Latency("Reload latency, 500 lines beside a list of 10^5", false, true))
+    rows.push_back(row);
+  return rows;
 }
