@@ -124,6 +124,20 @@ double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text)
   });
 }
 
+int CallInt(ScriptManager& scripts, const std::string& module, const char* declaration) {
+  AngelScript::asIScriptEngine* engine = scripts.GetEngine();
+  AngelScript::asIScriptModule* m =
+      engine->GetModule(module.c_str(), AngelScript::asGM_ONLY_IF_EXISTS);
+  AngelScript::asIScriptFunction* function = m ? m->GetFunctionByDecl(declaration) : nullptr;
+  if (!function) return -1;
+  AngelScript::asIScriptContext* context = engine->RequestContext();
+  int result = -1;
+  if (context->Prepare(function) >= 0 && context->Execute() == AngelScript::asEXECUTION_FINISHED)
+    result = static_cast<int>(context->GetReturnDWord());
+  engine->ReturnContext(context);
+  return result;
+}
+
 Host::Host() {
   Quiet quiet;
   AddScriptExtensions(scripts, resources);

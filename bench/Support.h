@@ -102,6 +102,10 @@ constexpr int kBenchEntities = 20;
 // (an earlier "plain" is discarded before the timing); the reference of a reload.
 double PlainBuild(AngelScript::asIScriptEngine* engine, const std::string& text);
 
+// Runs "int <declaration>" of the module; -1 when there is no such module or function,
+// or it did not finish.
+int CallInt(ScriptManager& scripts, const std::string& module, const char* declaration);
+
 // A clock the caller moves.
 class ManualClock : public GameClock {
  public:

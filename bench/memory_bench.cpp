@@ -45,19 +45,6 @@ int Global(ScriptManager& scripts, const char* name) {
   return index < 0 ? -1 : *static_cast<int*>(module->GetAddressOfGlobalVar(index));
 }
 
-int Call(ScriptManager& scripts, const char* declaration) {
-  AngelScript::asIScriptModule* module = Flow(scripts);
-  AngelScript::asIScriptFunction* function =
-      module ? module->GetFunctionByDecl(declaration) : nullptr;
-  if (!function) return -1;
-  AngelScript::asIScriptContext* context = module->GetEngine()->RequestContext();
-  int result = -1;
-  if (context->Prepare(function) >= 0 && context->Execute() == AngelScript::asEXECUTION_FINISHED)
-    result = static_cast<int>(context->GetReturnDWord());
-  module->GetEngine()->ReturnContext(context);
-  return result;
-}
-
 sf::Event Typed(char key) {
   sf::Event event;
   event.type = sf::Event::TextEntered;
@@ -98,7 +85,7 @@ bench::Row Play() {
   }
   const double minute10 = bench::ResidentBytes();
   // The game script was rebuilt on every save and heard the commands all along.
-  const int version = Call(game.Scripts(), "int Version()");
+  const int version = bench::CallInt(game.Scripts(), "game/flow.as", "int Version()");
   const int commands = Global(game.Scripts(), "commands");
   if (version != saves || commands < 100)
     throw std::runtime_error("the game script missed saves or commands:\n" + game.quiet.Tail());

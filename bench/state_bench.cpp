@@ -93,22 +93,10 @@ std::string Power(int count) {
   return "10^" + std::to_string(exponent);
 }
 
-int Check(ScriptManager& scripts, const char* module) {
-  asIScriptModule* m = scripts.GetEngine()->GetModule(module, asGM_ONLY_IF_EXISTS);
-  asIScriptFunction* function = m ? m->GetFunctionByDecl("int Check()") : nullptr;
-  if (!function) return -1;
-  asIScriptContext* context = scripts.GetEngine()->RequestContext();
-  int result = -1;
-  if (context->Prepare(function) >= 0 && context->Execute() == asEXECUTION_FINISHED)
-    result = static_cast<int>(context->GetReturnDWord());
-  scripts.GetEngine()->ReturnContext(context);
-  return result;
-}
-
 void Load(bench::Host& host, const char* module, const std::string& text, int expected) {
   if (!host.scripts.LoadFromMemory(module, text.data(), text.size()))
     throw std::runtime_error(std::string(module) + " failed to build");
-  const int check = Check(host.scripts, module);
+  const int check = bench::CallInt(host.scripts, module, "int Check()");
   if (check != expected)
     throw std::runtime_error(std::string(module) + " holds " + std::to_string(check) +
                              " objects, not " + std::to_string(expected));

@@ -329,10 +329,12 @@ void ModuleLoader::DiscardAll() {
   const bool broken = ChainBreaker::BreakEverything(engine);
   while (engine->GetModuleCount() > 0) {
     asIScriptModule* module = engine->GetModuleByIndex(engine->GetModuleCount() - 1);
-    StateSnapshot snapshot(engine, tracker.PreservedTypes());
+    // Lives until the module is gone: it holds what it walked.
+    std::unique_ptr<StateSnapshot> snapshot;
     if (!broken) {
-      snapshot.Store(module);
-      snapshot.BreakGarbageChains(StateSnapshot::Holders::kNone);
+      snapshot = std::make_unique<StateSnapshot>(engine, tracker.PreservedTypes());
+      snapshot->Store(module);
+      snapshot->BreakGarbageChains(StateSnapshot::Holders::kNone);
     }
     budget.ForgetStoppedFunctionsOf(module);
     ForgetObjectsOf(module, "");

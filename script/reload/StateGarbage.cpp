@@ -38,11 +38,16 @@ int References(void* object, asITypeInfo* type, bool script) {
 
 }  // namespace
 
+// A saved value that holds a reference to its node (a handle, an object held by value, a
+// registered object kept as it is); function handles hold theirs through the function.
+bool StateSnapshot::HoldsNode(const Value& value) {
+  return value.node && (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
+                        value.kind == Value::Kind::kUnrestorable);
+}
+
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
-  if (value.node && (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
-                     value.kind == Value::Kind::kUnrestorable))
-    visit(*value.node);
+  if (HoldsNode(value)) visit(*value.node);
   if (!value.face) return;
   // Elements of containers inside containers: a list rather than recursion.
   std::vector<const Face*> pending{value.face};
@@ -50,10 +55,7 @@ void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
     const Face* face = pending.back();
     pending.pop_back();
     for (const Value& element : face->elements) {
-      if (element.node &&
-          (element.kind == Value::Kind::kHandle || element.kind == Value::Kind::kObject ||
-           element.kind == Value::Kind::kUnrestorable))
-        visit(*element.node);
+      if (HoldsNode(element)) visit(*element.node);
       if (element.face) pending.push_back(element.face);
     }
   }
@@ -110,15 +112,16 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     const int collectorsHold = (type->GetFlags() & asOBJ_GC) ? 1 : 0;
     if (references < 0 || outside > collectorsHold) roots.push_back(&node);
   }
-  for (Value& value : values)
+  // Values live in three places: the snapshot's own, objects' members, containers'
+  // elements.
+  const auto rootFunction = [&roots](const Value& value) {
     if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
-  for (Node& node : nodes)
-    for (std::size_t i = 0; i < node.memberCount; ++i)
-      if (node.members[i].value.kind == Value::Kind::kFunction && node.members[i].value.node)
-        roots.push_back(node.members[i].value.node);
-  for (Face& face : faces)
-    for (Value& value : face.elements)
-      if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
+  };
+  for (const Value& value : values) rootFunction(value);
+  for (const Node& node : nodes)
+    for (std::size_t i = 0; i < node.memberCount; ++i) rootFunction(node.members[i].value);
+  for (const Face& face : faces)
+    for (const Value& value : face.elements) rootFunction(value);
   while (!roots.empty()) {
     Node* node = roots.back();
     roots.pop_back();

@@ -198,6 +198,7 @@ class StateSnapshot {
   AngelScript::asITypeInfo* TypeById(int typeId);
 
   // Garbage chains.
+  static bool HoldsNode(const Value& value);
   template <typename Visit>
   void ForEachReference(const Value& value, Visit&& visit);
   template <typename Visit>
