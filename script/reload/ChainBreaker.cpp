@@ -1,19 +1,10 @@
 #include "script/reload/ChainBreaker.h"
 
-#include <scriptarray.h>
-
-#include <cstring>
+#include "script/reload/ObjectReferences.h"
 
 using namespace AngelScript;
 
 namespace {
-
-bool IsArray(asITypeInfo* type) {
-  const char* name = type->GetName();
-  const char* nameSpace = type->GetNamespace();
-  return (type->GetFlags() & asOBJ_TEMPLATE) && name && std::strcmp(name, "array") == 0 &&
-         (!nameSpace || !*nameSpace);
-}
 
 bool IsScriptClass(asITypeInfo* type) { return type->GetFlags() & asOBJ_SCRIPT_OBJECT; }
 
@@ -35,26 +26,13 @@ ChainBreaker::~ChainBreaker() {
       void** slot = reinterpret_cast<void**>(static_cast<char*>(object) + offset);
       if (void* target = *slot) {
         *slot = nullptr;
-        Release(target, handleType);
+        ReleaseObject(engine, target, handleType);
       }
     }
   }
   // Only now: an object the collector does not know dies with its last reference.
-  for (const auto& [object, type] : held) Release(object, type);
-}
-
-void ChainBreaker::AddRef(void* object, asITypeInfo* type) {
-  if (IsScriptClass(type))
-    static_cast<asIScriptObject*>(object)->AddRef();
-  else
-    engine->AddRefScriptObject(object, type);
-}
-
-void ChainBreaker::Release(void* object, asITypeInfo* type) {
-  if (IsScriptClass(type))
-    static_cast<asIScriptObject*>(object)->Release();
-  else
-    engine->ReleaseScriptObject(object, type);
+  for (const auto& [object, type] : held)
+    if (!(type->GetFlags() & asOBJ_GC)) ReleaseObject(engine, object, type);
 }
 
 bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
@@ -75,13 +53,15 @@ bool ChainBreaker::Takes(asITypeInfo* type) {
   if (!type) return false;
   if (type == lastType) return lastTakes;
   lastType = type;
-  lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsArray(type);
+  lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
   return lastTakes;
 }
 
 void ChainBreaker::Add(void* object, asITypeInfo* type) {
   if (!object || !Takes(type)) return;
-  AddRef(object, type);
+  // The collector holds one reference to each object it knows until its pass: only the
+  // others need the breaker's.
+  if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
   held.emplace_back(object, type);
 }
 

@@ -37,13 +37,9 @@ class ChainBreaker {
   // The handle properties of a script class, by offset and type; empty for others.
   const std::vector<std::pair<int, AngelScript::asITypeInfo*>>& HandlesOf(
       AngelScript::asITypeInfo* type);
-  // Reference counting as the type's own calls rather than through the engine's
-  // behaviour lookup: a large state is many objects of a few types.
-  void AddRef(void* object, AngelScript::asITypeInfo* type);
-  void Release(void* object, AngelScript::asITypeInfo* type);
-
   AngelScript::asIScriptEngine* engine;
-  std::vector<std::pair<void*, AngelScript::asITypeInfo*>> held;  // one reference each
+  // The objects given; the breaker holds a reference to those the collector does not.
+  std::vector<std::pair<void*, AngelScript::asITypeInfo*>> held;
   std::unordered_map<AngelScript::asITypeInfo*,
                      std::vector<std::pair<int, AngelScript::asITypeInfo*>>>
       handles;

@@ -164,8 +164,7 @@ void CDictionaryValueType::Restore(CSerializedValue* value, void* address) {
   const auto* saved = static_cast<const SavedEntries*>(value->GetUserData());
   if (!saved || saved->empty() || StateSnapshot::ChildCount(value) == 0) return;
   auto& held = *static_cast<DictionaryValue*>(address);
-  if (!RestoreValue(value, 0, saved->front(), held.engine, held, "a dictionaryValue"))
-    held.Free();
+  if (!RestoreValue(value, 0, saved->front(), held.engine, held, "a dictionaryValue")) held.Free();
 }
 
 void CDictionaryValueType::CleanupUserData(CSerializedValue* value) {

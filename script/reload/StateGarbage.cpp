@@ -48,39 +48,32 @@ bool StateSnapshot::HoldsNode(const Value& value) {
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
   if (HoldsNode(value)) visit(*value.node);
-  if (!value.face) return;
+  if (value.kind != Value::Kind::kPreserved || !value.face) return;
   // Elements of containers inside containers: a list rather than recursion.
   std::vector<const Face*> pending{value.face};
   while (!pending.empty()) {
     const Face* face = pending.back();
     pending.pop_back();
-    for (const Value& element : face->elements) {
+    for (std::uint32_t i = 0; i < face->count; ++i) {
+      const Value& element = face->elements[i];
       if (HoldsNode(element)) visit(*element.node);
-      if (element.face) pending.push_back(element.face);
+      if (element.kind == Value::Kind::kPreserved && element.face) pending.push_back(element.face);
     }
   }
 }
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
-  for (std::size_t i = 0; i < node.memberCount; ++i) ForEachReference(node.members[i].value, visit);
+  for (std::uint32_t i = 0; i < node.memberCount; ++i) ForEachReference(node.members[i], visit);
   if (node.face)
-    for (const Value& element : node.face->elements) ForEachReference(element, visit);
+    for (std::uint32_t i = 0; i < node.face->count; ++i)
+      ForEachReference(node.face->elements[i], visit);
 }
 
 void StateSnapshot::BreakGarbageChains(Holders holders) {
   // A function that runs may hold any of them in its variables.
   if (holders == Holders::kCounted && asGetActiveContext()) return;
   ChainBreaker breaker(engine);
-
-  // The references the old state itself holds to each object: its globals', its
-  // objects' and the snapshot's own.
-  const auto count = [](Node& target) { ++target.internalReferences; };
-  for (const Global& global : globals) ForEachReference(*global.value, count);
-  for (Node& node : nodes) ForEachReference(node, count);
-  for (const auto& held : heldObjects) {
-    if (Node* node = nodesByAddress.Find(held.first)) ++node->internalReferences;
-  }
 
   // Whatever something else may hold lives on as it is, with all it reaches: objects
   // of other modules or of registered types, objects that native holders follow (the
@@ -112,16 +105,8 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     const int collectorsHold = (type->GetFlags() & asOBJ_GC) ? 1 : 0;
     if (references < 0 || outside > collectorsHold) roots.push_back(&node);
   }
-  // Values live in three places: the snapshot's own, objects' members, containers'
-  // elements.
-  const auto rootFunction = [&roots](const Value& value) {
-    if (value.kind == Value::Kind::kFunction && value.node) roots.push_back(value.node);
-  };
-  for (const Value& value : values) rootFunction(value);
-  for (const Node& node : nodes)
-    for (std::size_t i = 0; i < node.memberCount; ++i) rootFunction(node.members[i].value);
-  for (const Face& face : faces)
-    for (const Value& value : face.elements) rootFunction(value);
+  // Objects behind function handles (delegates).
+  roots.insert(roots.end(), functionTargets.begin(), functionTargets.end());
   while (!roots.empty()) {
     Node* node = roots.back();
     roots.pop_back();

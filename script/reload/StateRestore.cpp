@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "script/reload/ObjectReferences.h"
 #include "script/reload/StateSnapshot.h"
 
 using namespace AngelScript;
@@ -77,17 +78,17 @@ asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {
 std::size_t StateSnapshot::ChildCount(const CSerializedValue* record) {
   StateSnapshot* snapshot = active;
   if (!snapshot || !record) return 0;
-  if (record == snapshot->restoringFace) return snapshot->restoringFace->elements.size();
-  if (record == snapshot->storingFace) return snapshot->storingFace->elements.size();
+  if (record == snapshot->restoringRecord) return snapshot->restoringFace->count;
+  if (record == snapshot->storingRecord) return snapshot->storingFace->count;
   return 0;
 }
 
 void StateSnapshot::RestoreChild(CSerializedValue* record, std::size_t index, void* address,
                                  int typeId) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !record || record != snapshot->restoringFace) return;
+  if (!snapshot || !record || record != snapshot->restoringRecord) return;
   Face* face = snapshot->restoringFace;
-  if (index < face->elements.size()) snapshot->RestoreValue(face->elements[index], address, typeId);
+  if (index < face->count) snapshot->RestoreValue(face->elements[index], address, typeId);
 }
 
 asITypeInfo* StateSnapshot::NewTypeOf(const std::string& declaration) {
@@ -103,15 +104,15 @@ void StateSnapshot::RestoreValue(Value& value, void* address, int typeId) {
     case Value::Kind::kBytes: {
       const int size = (typeId & asTYPEID_MASK_OBJECT) ? static_cast<int>(type->GetSize())
                                                        : engine->GetSizeOfPrimitiveType(typeId);
-      if (size > 0 && static_cast<std::size_t>(size) == value.bytes.size())
-        std::memcpy(address, value.bytes.data(), value.bytes.size());
+      if (size > 0 && static_cast<std::size_t>(size) == ByteCount(value))
+        std::memcpy(address, BytesOf(value), ByteCount(value));
       break;
     }
     case Value::Kind::kPreserved:
-      if (value.face && value.face->preserver) {
+      if (value.face && value.face->preserver && !value.face->failed) {
         try {
-          FaceScope restoring(restoringFace, value.face);
-          value.face->preserver->Restore(value.face, address);
+          FaceScope restoring(*this, restoringFace, restoringRecord, value.face);
+          value.face->preserver->Restore(restoring.Record(), address);
         } catch (const std::exception& e) {
           PreserverFailed("restore", e);
         }
@@ -173,7 +174,7 @@ void* StateSnapshot::Materialize(Node& node) {
       // Registered types are the engine's, not the module's: the same type is found
       // again unless it was a template instance of a class of the old module.
       if (!(node.oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) &&
-          NewType(*node.typeName) != node.oldType) {
+          NewType(*node.facts->name) != node.oldType) {
         CannotRestore(node.oldType);
         return nullptr;
       }
@@ -182,7 +183,7 @@ void* StateSnapshot::Materialize(Node& node) {
       break;
     }
     case Node::Kind::kScript: {
-      asITypeInfo* type = NewType(*node.typeName);
+      asITypeInfo* type = NewType(*node.facts->name);
       // An interface (a script type of no size) or an abstract class has no objects;
       // the engine must not be asked to make one.
       if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT) ||
@@ -199,7 +200,7 @@ void* StateSnapshot::Materialize(Node& node) {
       break;
     }
     case Node::Kind::kPreserved: {
-      asITypeInfo* type = NewType(*node.typeName);
+      asITypeInfo* type = NewType(*node.facts->name);
       void* object = type ? engine->CreateScriptObject(type) : nullptr;
       if (object) {
         NoteType(type);
@@ -230,33 +231,21 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
       const int saved = match[i];
       if (saved < 0) continue;
       // Matched by name: the old class's member of that name, wherever it was.
-      const std::string* wanted = &node.facts->memberNames[saved];
-      Member* member = nullptr;
-      if (static_cast<std::size_t>(saved) < node.memberCount &&
-          node.members[saved].name == wanted) {
-        member = &node.members[saved];
-      } else {
-        for (std::size_t k = 0; k < node.memberCount; ++k)
-          if (node.members[k].name == wanted) {
-            member = &node.members[k];
-            break;
-          }
-      }
-      if (!member) continue;
+      if (static_cast<std::uint32_t>(saved) >= node.memberCount) continue;
       const char* name = nullptr;
       int typeId = 0;
       if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
       placeName = name;
       placeClass = type;
-      RestoreValue(member->value, target->GetAddressOfProperty(i), typeId);
+      RestoreValue(node.members[saved], target->GetAddressOfProperty(i), typeId);
       placeName = nullptr;
     }
-  } else if (node.kind == Node::Kind::kPreserved && node.face) {
+  } else if (node.kind == Node::Kind::kPreserved && node.face && !node.face->failed) {
     CUserType* preserver = node.face->preserver;
     if (!preserver) return;
     try {
-      FaceScope restoring(restoringFace, node.face);
-      preserver->Restore(node.face, object);
+      FaceScope restoring(*this, restoringFace, restoringRecord, node.face);
+      preserver->Restore(restoring.Record(), object);
     } catch (const std::exception& e) {
       PreserverFailed("restore", e);
     }
@@ -272,10 +261,7 @@ void StateSnapshot::ResolveHandle(const Fixup& fixup) {
   void*& slot = *static_cast<void**>(fixup.address);
   if (slot == object) return;
   void* previous = slot;
-  if (value.node->restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT)
-    static_cast<asIScriptObject*>(object)->AddRef();
-  else
-    engine->AddRefScriptObject(object, value.node->restoredType);
+  AddRefObject(engine, object, value.node->restoredType);
   slot = object;
   if (previous) heldObjects.emplace_back(previous, handleType);
 }
@@ -297,7 +283,7 @@ void StateSnapshot::ResolveFunction(const Fixup& fixup) {
     function = newModule->GetFunctionByDecl(value.functionDeclaration->c_str());
     if (!function) return;
     function->AddRef();
-  } else if (value.function) {
+  } else if (!value.functionOfModule && value.function) {
     function = value.function;
     function->AddRef();
   }

@@ -1,6 +1,10 @@
 #include "script/reload/StateSnapshot.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "script/reload/ObjectReferences.h"
 
 using namespace AngelScript;
 
@@ -10,27 +14,44 @@ StateSnapshot::StateSnapshot(asIScriptEngine* engine, const PreserverFactories& 
     : engine(engine), factories(factories) {}
 
 StateSnapshot::~StateSnapshot() {
-  // The records are the snapshot's; what a preserver kept in one goes before the
-  // preserver does, and none may reach the add-on's own clean-up.
+  // What a preserver kept goes before the preserver does.
   for (Face& face : faces) {
-    if (face.preserver) {
-      try {
-        face.preserver->CleanupUserData(&face);
-      } catch (const std::exception& e) {
-        PreserverFailed("clean up", e);
-      }
+    if (!face.preserver) continue;
+    try {
+      FaceScope cleaning(*this, storingFace, storingRecord, &face);
+      face.preserver->CleanupUserData(cleaning.Record());
+    } catch (const std::exception& e) {
+      PreserverFailed("clean up", e);
     }
-    face.SetUserData(nullptr);
-    face.m_children.clear();
   }
   preservers.clear();
-  for (const auto& held : heldObjects) {
-    if (held.second && (held.second->GetFlags() & asOBJ_SCRIPT_OBJECT))
-      static_cast<asIScriptObject*>(held.first)->Release();
-    else
-      engine->ReleaseScriptObject(held.first, held.second);
-  }
+  for (const auto& held : heldObjects) ReleaseObject(engine, held.first, held.second);
   for (asIScriptFunction* function : heldFunctions) function->Release();
+}
+
+StateSnapshot::FaceScope::FaceScope(StateSnapshot& snapshot, Face*& current,
+                                    CSerializedValue*& record, Face* face)
+    : snapshot(snapshot),
+      current(current),
+      currentRecord(record),
+      previous(current),
+      previousRecord(record),
+      face(face) {
+  if (snapshot.recordDepth == snapshot.records.size()) snapshot.records.emplace_back();
+  this->record = &snapshot.records[snapshot.recordDepth++];
+  this->record->SetUserData(face->userData);
+  current = face;
+  currentRecord = this->record;
+}
+
+StateSnapshot::FaceScope::~FaceScope() {
+  // Outside its preserver's calls a record holds nothing: the add-on's own clean-up of
+  // a record must never reach what a preserver kept.
+  face->userData = record->GetUserData();
+  record->SetUserData(nullptr);
+  --snapshot.recordDepth;
+  current = previous;
+  currentRecord = previousRecord;
 }
 
 void StateSnapshot::AddExtraObject(asIScriptObject* object) {
@@ -78,7 +99,10 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
       return;
     }
     value.kind = Value::Kind::kHandle;
-    if (void* object = *static_cast<void**>(address)) value.node = NodeFor(object, type);
+    if (void* object = *static_cast<void**>(address)) {
+      value.node = NodeFor(object, type);
+      ++value.node->internalReferences;
+    }
     return;
   }
 
@@ -91,8 +115,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     }
     const int size = engine->GetSizeOfPrimitiveType(typeId);
     if (size <= 0) return;
-    value.kind = Value::Kind::kBytes;
-    value.bytes.assign(static_cast<const char*>(address), static_cast<std::size_t>(size));
+    SetBytes(value, address, static_cast<std::size_t>(size));
     return;
   }
 
@@ -102,6 +125,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (typeId & asTYPEID_SCRIPTOBJECT) {
     value.kind = Value::Kind::kObject;
     value.node = NodeFor(address, type);
+    ++value.node->internalReferences;
     // An object held by value is always copied, even one first met through a handle
     // as an object to keep.
     if (value.node->kind == Node::Kind::kKept) {
@@ -113,6 +137,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (type->GetFlags() & asOBJ_REF) {
     // A registered reference type held by value: handles may point at it.
     value.node = NodeFor(address, type);
+    ++value.node->internalReferences;
     value.kind = value.node->kind == Node::Kind::kPreserved ? Value::Kind::kObject
                                                             : Value::Kind::kUnrestorable;
     return;
@@ -121,17 +146,16 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     value.kind = Value::Kind::kPreserved;
     value.face = NewFace(preserver);
     try {
-      FaceScope storing(storingFace, value.face);
-      preserver->Store(value.face, address);
+      FaceScope storing(*this, storingFace, storingRecord, value.face);
+      preserver->Store(storing.Record(), address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
-      value.kind = Value::Kind::kEmpty;
+      value.face->failed = true;
     }
     return;
   }
   if (type->GetFlags() & asOBJ_POD) {
-    value.kind = Value::Kind::kBytes;
-    value.bytes.assign(static_cast<const char*>(address), type->GetSize());
+    SetBytes(value, address, type->GetSize());
     return;
   }
   value.kind = Value::Kind::kUnrestorable;
@@ -149,8 +173,8 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
     value.functionDeclaration =
         &declarations.emplace_back(method->GetDeclaration(false, false, false));
     value.node = NodeFor(object, objectType);
+    functionTargets.push_back(value.node);
     Hold(function);
-    value.function = function;
     return;
   }
   if (function->GetModule() && function->GetModule() == oldModule) {
@@ -183,7 +207,6 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
     node.oldType = type;
     NoteType(type);
     node.facts = &Facts(type);
-    node.typeName = node.facts->name;
     // Objects of other modules' classes are not this reload's: they stay as they are.
     if (oldModule && type->GetModule() == oldModule) {
       node.kind = Node::Kind::kScript;
@@ -191,13 +214,15 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
     } else {
       node.kind = Node::Kind::kKept;
       Hold(object, type);
+      ++node.internalReferences;
     }
     return &node;
   }
   node.oldType = staticType;
   NoteType(staticType);
-  node.typeName = OldName(staticType);
+  node.facts = &Facts(staticType);
   Hold(object, staticType);
+  ++node.internalReferences;
   if (PreserverFor(staticType)) {
     node.kind = Node::Kind::kPreserved;
     storeQueue.push_back(&node);
@@ -214,23 +239,22 @@ void StateSnapshot::StoreNodeContent(Node& node) {
     if (!node.facts) node.facts = &Facts(type);
     const std::vector<std::string>& names = MemberNames(type, *node.facts);
     const std::size_t count = std::min<std::size_t>(type->GetPropertyCount(), names.size());
-    node.members = NewMembers(count);
+    node.members = NewValues(count);
+    node.memberCount = static_cast<std::uint32_t>(count);
     for (asUINT i = 0; i < count; ++i) {
       int typeId = 0;
       if (type->GetProperty(i, nullptr, &typeId) < 0) continue;
-      Member& member = node.members[node.memberCount++];
-      member.name = &names[i];
-      StoreValue(member.value, object->GetAddressOfProperty(i), typeId);
+      StoreValue(node.members[i], object->GetAddressOfProperty(i), typeId);
     }
   } else if (node.kind == Node::Kind::kPreserved) {
     CUserType* preserver = PreserverFor(node.oldType);
     node.face = NewFace(preserver);
     try {
-      FaceScope storing(storingFace, node.face);
-      preserver->Store(node.face, node.address);
+      FaceScope storing(*this, storingFace, storingRecord, node.face);
+      preserver->Store(storing.Record(), node.address);
     } catch (const std::exception& e) {
       PreserverFailed("save", e);
-      node.face = nullptr;
+      node.face->failed = true;
     }
   }
 }
@@ -325,24 +349,53 @@ StateSnapshot::Face* StateSnapshot::NewFace(CUserType* preserver) {
 
 StateSnapshot::Value* StateSnapshot::NewValue() { return &values.emplace_back(); }
 
-StateSnapshot::Member* StateSnapshot::NewMembers(std::size_t count) {
+StateSnapshot::Value* StateSnapshot::NewValues(std::size_t count) {
   if (count == 0) return nullptr;
   constexpr std::size_t kBlock = 4096;
-  if (memberBlockUsed + count > memberBlockSize) {
-    memberBlockSize = std::max(kBlock, count);
-    memberBlocks.emplace_back(new Member[memberBlockSize]);
-    memberBlockUsed = 0;
+  if (valueBlockUsed + count > valueBlockSize) {
+    valueBlockSize = std::max(kBlock, count);
+    valueBlocks.emplace_back(new Value[valueBlockSize]);
+    valueBlockUsed = 0;
   }
-  Member* members = memberBlocks.back().get() + memberBlockUsed;
-  memberBlockUsed += count;
-  return members;
+  Value* values = valueBlocks.back().get() + valueBlockUsed;
+  valueBlockUsed += count;
+  return values;
+}
+
+StateSnapshot::Value& StateSnapshot::AddElement(Face& face) {
+  if (face.count == face.capacity) {
+    // Moved to a larger place; the old one is left in its block. Values are plain, and
+    // none is pointed at while its record is stored.
+    const std::uint32_t capacity = std::max<std::uint32_t>(4, face.capacity * 2);
+    Value* elements = NewValues(capacity);
+    std::copy(face.elements, face.elements + face.count, elements);
+    face.elements = elements;
+    face.capacity = capacity;
+  }
+  return face.elements[face.count++];
+}
+
+void StateSnapshot::SetBytes(Value& value, const void* bytes, std::size_t count) {
+  value.kind = Value::Kind::kBytes;
+  if (count <= sizeof value.small) {
+    value.byteCount = static_cast<unsigned char>(count);
+    std::memcpy(value.small, bytes, count);
+    return;
+  }
+  value.byteCount = Value::kLargeBytes;
+  value.large = &largeBytes.emplace_back(static_cast<const char*>(bytes), count);
+}
+
+const char* StateSnapshot::BytesOf(const Value& value) {
+  return value.byteCount == Value::kLargeBytes ? value.large->data() : value.small;
+}
+
+std::size_t StateSnapshot::ByteCount(const Value& value) {
+  return value.byteCount == Value::kLargeBytes ? value.large->size() : value.byteCount;
 }
 
 void StateSnapshot::Hold(void* object, asITypeInfo* type) {
-  if (type->GetFlags() & asOBJ_SCRIPT_OBJECT)
-    static_cast<asIScriptObject*>(object)->AddRef();
-  else
-    engine->AddRefScriptObject(object, type);
+  AddRefObject(engine, object, type);
   heldObjects.emplace_back(object, type);
 }
 
@@ -353,16 +406,19 @@ void StateSnapshot::Hold(asIScriptFunction* function) {
 
 void StateSnapshot::ReserveChildren(CSerializedValue* record, std::size_t count) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !record || record != snapshot->storingFace) return;
-  snapshot->storingFace->elements.reserve(count);
+  if (!snapshot || !record || record != snapshot->storingRecord) return;
+  Face& face = *snapshot->storingFace;
+  if (count <= face.capacity || count > UINT32_MAX) return;
+  Value* elements = snapshot->NewValues(count);
+  std::copy(face.elements, face.elements + face.count, elements);
+  face.elements = elements;
+  face.capacity = static_cast<std::uint32_t>(count);
 }
 
 void StateSnapshot::StoreChild(CSerializedValue* record, void* address, int typeId) {
   StateSnapshot* snapshot = active;
-  if (!snapshot || !record || record != snapshot->storingFace) return;
+  if (!snapshot || !record || record != snapshot->storingRecord) return;
   // Storing an element never adds to this record (a preserved element has a record of
   // its own), so the reference stays good while it is filled.
-  Face* face = snapshot->storingFace;
-  face->elements.emplace_back();
-  snapshot->StoreValue(face->elements.back(), address, typeId);
+  snapshot->StoreValue(snapshot->AddElement(*snapshot->storingFace), address, typeId);
 }

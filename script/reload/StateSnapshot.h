@@ -18,6 +18,7 @@
 #include <angelscript.h>
 #include <serializer.h>
 
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -86,7 +87,9 @@ class StateSnapshot {
   struct Node;
   struct Face;
 
-  // One saved value: of a variable, a member or a container element.
+  // One saved value: of a variable, a member or a container element. Small and plain
+  // (a state of a hundred thousand objects has several hundred thousand of them), so
+  // what only some kinds need shares one field.
   struct Value {
     enum class Kind : unsigned char {
       kEmpty,         // nothing saved; the new value stays
@@ -97,17 +100,25 @@ class StateSnapshot {
       kFunction,      // function handle
       kUnrestorable,  // an application type nothing can copy
     };
+    static constexpr unsigned char kLargeBytes = 0xff;
     Kind kind = Kind::kEmpty;
     bool functionOfModule = false;
+    // kBytes: how many are kept in `small`, or kLargeBytes when they are in `large`.
+    unsigned char byteCount = 0;
     int typeId = 0;
     const std::string* typeName = nullptr;  // full declaration; null for primitives
-    std::string bytes;
     Node* node = nullptr;
-    Face* face = nullptr;
-    // Function handles: a function kept as it is, or one looked up by declaration in
-    // the new module, or a delegate of `node`'s method named by the declaration.
-    AngelScript::asIScriptFunction* function = nullptr;
-    const std::string* functionDeclaration = nullptr;
+    union {
+      char small[8];
+      const std::string* large;  // kept by the snapshot
+      Face* face;                // kPreserved
+      // kFunction: a function kept as it is; or, for a function of the old module (looked
+      // up by declaration in the new one) and a delegate (a method of `node`), its
+      // declaration.
+      AngelScript::asIScriptFunction* function;
+      const std::string* functionDeclaration;
+    };
+    Value() : small{} {}
   };
 
   // What the walk needs of an old type, worked out once per type rather than per value:
@@ -120,11 +131,6 @@ class StateSnapshot {
     std::vector<std::string> memberNames;  // by property index; empty where it has none
   };
 
-  struct Member {
-    const std::string* name = nullptr;  // the old class's, kept in its TypeFacts
-    Value value;
-  };
-
   // One object, saved once however many handles and variables reach it.
   struct Node {
     enum class Kind : unsigned char {
@@ -132,31 +138,38 @@ class StateSnapshot {
       kPreserved,  // registered type with a preserver: created anew and filled
       kKept,       // anything else: the same object is kept
     };
-    Kind kind = Kind::kKept;
     void* address = nullptr;
     AngelScript::asITypeInfo* oldType = nullptr;
-    const std::string* typeName = nullptr;
-    TypeFacts* facts = nullptr;  // of a script object's class
-    // Its members' values, in a block of the snapshot's (no allocation per object).
-    Member* members = nullptr;
-    std::size_t memberCount = 0;
+    TypeFacts* facts = nullptr;  // of its old type: its declaration, its members' names
+    // A script object's members' values by property index, in a block of the
+    // snapshot's (no allocation per object).
+    Value* members = nullptr;
     Face* face = nullptr;
-    bool stored = false;
     void* restored = nullptr;
     AngelScript::asITypeInfo* restoredType = nullptr;
-    bool failed = false;
-    // Garbage chains: the references the old state holds to it, and whether something
-    // that lives on reaches it.
+    std::uint32_t memberCount = 0;
+    // Garbage chains: the references the old state holds to it (its globals', its
+    // objects' and the snapshot's own, counted as they are saved).
     int internalReferences = 0;
-    bool reached = false;
+    Kind kind = Kind::kKept;
+    bool stored = false;
+    bool failed = false;
+    bool reached = false;  // something that lives on reaches it
   };
 
-  // A record as the preservers see it, with the preserver that filled it and the
-  // container elements saved into it (values in place, not a record each: an array of a
-  // hundred thousand handles should not cost a hundred thousand records).
-  struct Face : AngelScript::CSerializedValue {
+  // What a preserver saved: what it kept and the container elements it saved (values
+  // in place, in a block of the snapshot's: an array of a hundred thousand handles
+  // should not cost a hundred thousand records). The preserver sees it through one of
+  // the snapshot's records while it stores or restores it.
+  struct Face {
     AngelScript::CUserType* preserver = nullptr;
-    std::vector<Value> elements;
+    void* userData = nullptr;
+    Value* elements = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t capacity = 0;
+    // Its preserver failed: nothing is restored from it, but what it saved so far is
+    // still the old state's (and cleaned up by the preserver).
+    bool failed = false;
   };
 
   // A handle or function handle to assign once every object is placed.
@@ -192,8 +205,13 @@ class StateSnapshot {
   const std::vector<std::string>& MemberNames(AngelScript::asITypeInfo* type, TypeFacts& facts);
   AngelScript::CUserType* PreserverFor(AngelScript::asITypeInfo* type);
   Face* NewFace(AngelScript::CUserType* preserver);
-  Member* NewMembers(std::size_t count);
+  // `count` values in a block of the snapshot's; null for none.
+  Value* NewValues(std::size_t count);
   Value* NewValue();
+  Value& AddElement(Face& face);
+  void SetBytes(Value& value, const void* bytes, std::size_t count);
+  static const char* BytesOf(const Value& value);
+  static std::size_t ByteCount(const Value& value);
   // The engine's type of an id (handle flags aside), remembered for the walk.
   AngelScript::asITypeInfo* TypeById(int typeId);
 
@@ -260,19 +278,27 @@ class StateSnapshot {
   std::vector<Global> globals;
   std::unordered_map<std::string, std::size_t> globalIndex;  // namespace + '\n' + name
   std::vector<Node*> extras;
+  std::vector<Node*> functionTargets;  // the objects of saved delegates
   AddressMap<Node> nodesByAddress;
-  std::vector<std::unique_ptr<Member[]>> memberBlocks;
-  std::size_t memberBlockSize = 0;
-  std::size_t memberBlockUsed = 0;
+  std::vector<std::unique_ptr<Value[]>> valueBlocks;
+  std::size_t valueBlockSize = 0;
+  std::size_t valueBlockUsed = 0;
+  std::deque<std::string> largeBytes;  // of values of more than eight bytes
 
   std::deque<Node> nodes;
   std::deque<Value> values;
   std::deque<Face> faces;
   std::deque<std::string> declarations;  // of saved function handles
   // The records whose preserver is storing or restoring now: the only ones a child may
-  // be added to or read from.
+  // be added to or read from, and the record each is shown through.
   Face* storingFace = nullptr;
   Face* restoringFace = nullptr;
+  AngelScript::CSerializedValue* storingRecord = nullptr;
+  AngelScript::CSerializedValue* restoringRecord = nullptr;
+  // The records preservers see, one per depth of preserved values inside preserved
+  // values; each carries its face's user data only while its preserver runs.
+  std::deque<AngelScript::CSerializedValue> records;
+  std::size_t recordDepth = 0;
 
   std::vector<Node*> storeQueue;
   std::vector<ContentJob> contentQueue;
@@ -286,17 +312,25 @@ class StateSnapshot {
 
   static StateSnapshot* active;  // the snapshot whose Store or Restore is running
 
-  // While a preserver stores or restores `face`: the record its children belong to.
+  // While a preserver stores, restores or cleans up `face`: the record it sees, which
+  // holds the face's user data meanwhile, and the face its children belong to.
   class FaceScope {
    public:
-    FaceScope(Face*& current, Face* face) : current(current), previous(current) { current = face; }
-    ~FaceScope() { current = previous; }
+    FaceScope(StateSnapshot& snapshot, Face*& current, AngelScript::CSerializedValue*& record,
+              Face* face);
+    ~FaceScope();
+    AngelScript::CSerializedValue* Record() const { return record; }
     FaceScope(const FaceScope&) = delete;
     FaceScope& operator=(const FaceScope&) = delete;
 
    private:
+    StateSnapshot& snapshot;
     Face*& current;
+    AngelScript::CSerializedValue*& currentRecord;
     Face* previous;
+    AngelScript::CSerializedValue* previousRecord;
+    Face* face;
+    AngelScript::CSerializedValue* record;
   };
 
   class ActiveScope {
