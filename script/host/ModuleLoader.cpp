@@ -279,14 +279,16 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   for (const std::string& section : sectionNames) faults.FileBuilt(section);
 
   if (reload) {
+    // The old state dies now, in one pass, before the copies are made: the pass then
+    // goes over neither them nor the room they take. Where none of the state was the
+    // collector's, it died by its reference counts alone, and the pass over every
+    // collectable object of the engine (other modules' among them) is skipped.
+    if (snapshot->HeldCollectable()) FreeGarbage(engine);
     snapshot->Restore(fresh, name);
     tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
-    // Copies that nothing took over die with the snapshot. Where none of the state was
-    // the collector's, nothing is left for it: the pass over every collectable object
-    // of the engine (other modules' among them) is skipped.
-    const bool collect = snapshot->HeldCollectable();
+    // Copies that nothing took over die with the snapshot (or, in a cycle, in the
+    // steady steps of the collector).
     snapshot.reset();
-    if (collect) FreeGarbage(engine);
     RunFunction(engine, fresh->GetFunctionByName("OnReload"));
   } else {
     snapshot.reset();
