@@ -38,6 +38,11 @@ class AddressMap {
     }
   }
 
+  // Asks for the place of `key` ahead of a look-up.
+  void Prefetch(const void* key) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[Index(key)]);
+  }
+
   std::size_t Size() const { return count; }
 
   void Reserve(std::size_t entries) {

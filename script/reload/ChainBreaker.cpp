@@ -11,28 +11,66 @@ bool IsScriptClass(asITypeInfo* type) { return type->GetFlags() & asOBJ_SCRIPT_O
 }  // namespace
 
 ChainBreaker::~ChainBreaker() {
-  asITypeInfo* previous = nullptr;
-  const std::vector<std::pair<int, asITypeInfo*>>* handlesOfPrevious = nullptr;
-  for (const auto& [object, type] : held) {
-    if (!IsScriptClass(type)) {
-      static_cast<CScriptArray*>(object)->ReleaseAllHandles(engine);
-      continue;
-    }
-    if (type != previous) {
-      previous = type;
-      handlesOfPrevious = &HandlesOf(type);
-    }
-    for (const auto& [offset, handleType] : *handlesOfPrevious) {
-      void** slot = reinterpret_cast<void**>(static_cast<char*>(object) + offset);
+  // The objects lie anywhere in memory, and so do those they point at: each is asked
+  // for some steps before it is broken, and what it points at in the steps between.
+  constexpr std::size_t kObjectAhead = 12, kTargetsAhead = 6, kElementTargetsAhead = 3;
+  const std::size_t count = held.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kObjectAhead < count) __builtin_prefetch(held[i + kObjectAhead].object);
+    if (i + kTargetsAhead < count) AskForTargets(held[i + kTargetsAhead]);
+    if (i + kElementTargetsAhead < count) AskForElementTargets(held[i + kElementTargetsAhead]);
+    Break(held[i]);
+  }
+  // Only now: an object the collector does not know dies with its last reference.
+  for (const Held& h : held)
+    if (!(h.type->GetFlags() & asOBJ_GC)) ReleaseObject(engine, h.object, h.type);
+}
+
+void ChainBreaker::AskForTargets(const Held& h) {
+  if (h.layout->script) {
+    for (const auto& handle : h.layout->handles)
+      if (void* target = *reinterpret_cast<void**>(static_cast<char*>(h.object) + handle.first))
+        __builtin_prefetch(target);
+  } else if (h.layout->elementHandleType) {
+    __builtin_prefetch(static_cast<CScriptArray*>(h.object)->GetBuffer());
+  }
+}
+
+void ChainBreaker::AskForElementTargets(const Held& h) {
+  if (h.layout->script || !h.layout->elementHandleType) return;
+  auto* array = static_cast<CScriptArray*>(h.object);
+  void* const* elements = static_cast<void* const*>(array->GetBuffer());
+  const asUINT size = array->GetSize();
+  for (asUINT i = 0; i < size && i < 4; ++i)
+    if (elements[i]) __builtin_prefetch(elements[i]);
+}
+
+void ChainBreaker::Break(const Held& h) {
+  if (h.layout->script) {
+    for (const auto& [offset, handleType] : h.layout->handles) {
+      void** slot = reinterpret_cast<void**>(static_cast<char*>(h.object) + offset);
       if (void* target = *slot) {
         *slot = nullptr;
         ReleaseObject(engine, target, handleType);
       }
     }
+    return;
   }
-  // Only now: an object the collector does not know dies with its last reference.
-  for (const auto& [object, type] : held)
-    if (!(type->GetFlags() & asOBJ_GC)) ReleaseObject(engine, object, type);
+  auto* array = static_cast<CScriptArray*>(h.object);
+  if (!h.layout->elementHandleType) {
+    array->ReleaseAllHandles(engine);
+    return;
+  }
+  // Handles are let go of in place: the array is garbage, and only its own destructor
+  // will look at them again.
+  void** elements = static_cast<void**>(array->GetBuffer());
+  const asUINT size = array->GetSize();
+  for (asUINT i = 0; i < size; ++i) {
+    if (void* target = elements[i]) {
+      elements[i] = nullptr;
+      ReleaseObject(engine, target, h.layout->elementHandleType);
+    }
+  }
 }
 
 bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
@@ -54,6 +92,7 @@ bool ChainBreaker::Takes(asITypeInfo* type) {
   if (type == lastType) return lastTakes;
   lastType = type;
   lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
+  lastLayout = lastTakes ? &LayoutOf(type) : nullptr;
   return lastTakes;
 }
 
@@ -62,12 +101,15 @@ void ChainBreaker::Add(void* object, asITypeInfo* type) {
   // The collector holds one reference to each object it knows until its pass: only the
   // others need the breaker's.
   if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
-  held.emplace_back(object, type);
+  held.push_back(Held{object, type, lastLayout});
 }
 
-const std::vector<std::pair<int, asITypeInfo*>>& ChainBreaker::HandlesOf(asITypeInfo* type) {
-  auto slot = handles.try_emplace(type);
-  if (slot.second && IsScriptClass(type)) {
+const ChainBreaker::Layout& ChainBreaker::LayoutOf(asITypeInfo* type) {
+  auto slot = layouts.try_emplace(type);
+  Layout& layout = slot.first->second;
+  if (!slot.second) return layout;
+  layout.script = IsScriptClass(type);
+  if (layout.script) {
     for (asUINT i = 0; i < type->GetPropertyCount(); ++i) {
       int typeId = 0;
       int offset = 0;
@@ -75,10 +117,14 @@ const std::vector<std::pair<int, asITypeInfo*>>& ChainBreaker::HandlesOf(asIType
       if (!(typeId & asTYPEID_OBJHANDLE)) continue;
       asITypeInfo* handleType = engine->GetTypeInfoById(typeId);
       if (handleType && !(handleType->GetFlags() & asOBJ_FUNCDEF))
-        slot.first->second.emplace_back(offset, handleType);
+        layout.handles.emplace_back(offset, handleType);
     }
+  } else if (type->GetSubTypeCount() == 1 && (type->GetSubTypeId(0) & asTYPEID_OBJHANDLE)) {
+    asITypeInfo* elementType = type->GetSubType(0);
+    if (elementType && !(elementType->GetFlags() & asOBJ_FUNCDEF))
+      layout.elementHandleType = elementType;
   }
-  return slot.first->second;
+  return layout;
 }
 
 bool ChainBreaker::BreakEverything(asIScriptEngine* engine) {

@@ -34,17 +34,34 @@ class ChainBreaker {
   static bool BreakEverything(AngelScript::asIScriptEngine* engine);
 
  private:
-  // The handle properties of a script class, by offset and type; empty for others.
-  const std::vector<std::pair<int, AngelScript::asITypeInfo*>>& HandlesOf(
-      AngelScript::asITypeInfo* type);
+  // What breaking an object of a type takes, worked out once per type.
+  struct Layout {
+    bool script = false;
+    // Script classes: the handle properties, by offset and type.
+    std::vector<std::pair<int, AngelScript::asITypeInfo*>> handles;
+    // Arrays: the type of their elements' handles; null when the elements are not
+    // handles (they are then released by the array itself).
+    AngelScript::asITypeInfo* elementHandleType = nullptr;
+  };
+  struct Held {
+    void* object;
+    AngelScript::asITypeInfo* type;
+    const Layout* layout;
+  };
+
+  const Layout& LayoutOf(AngelScript::asITypeInfo* type);
+  // The steps ahead of breaking an object: asking for what it points at.
+  static void AskForTargets(const Held& held);
+  static void AskForElementTargets(const Held& held);
+  void Break(const Held& held);
+
   AngelScript::asIScriptEngine* engine;
   // The objects given; the breaker holds a reference to those the collector does not.
-  std::vector<std::pair<void*, AngelScript::asITypeInfo*>> held;
-  std::unordered_map<AngelScript::asITypeInfo*,
-                     std::vector<std::pair<int, AngelScript::asITypeInfo*>>>
-      handles;
+  std::vector<Held> held;
+  std::unordered_map<AngelScript::asITypeInfo*, Layout> layouts;
   std::unordered_map<AngelScript::asITypeInfo*, bool> destructors;
-  // The last type asked about, and whether the breaker takes it.
+  // The last type asked about, whether the breaker takes it, and its layout.
   AngelScript::asITypeInfo* lastType = nullptr;
   bool lastTakes = false;
+  const Layout* lastLayout = nullptr;
 };

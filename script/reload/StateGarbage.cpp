@@ -12,6 +12,8 @@ using namespace AngelScript;
 
 namespace {
 
+constexpr std::size_t kAhead = 8;
+
 // Other modules and native code can name, and so hold, only objects of a class that
 // derives from or implements a shared type (a level's entities among them).
 bool OthersCanHold(asITypeInfo* type) {
@@ -85,7 +87,14 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   std::vector<Node*> roots(extras.begin(), extras.end());
   asITypeInfo* lastType = nullptr;
   bool lastOthersCanHold = false;
+  auto ahead = nodes.begin();
+  for (std::size_t i = 0; i < kAhead && ahead != nodes.end(); ++i) ++ahead;
   for (Node& node : nodes) {
+    // The objects lie anywhere in memory: ask for them a few nodes before they are read.
+    if (ahead != nodes.end()) {
+      __builtin_prefetch(ahead->address);
+      ++ahead;
+    }
     const bool script = node.kind == Node::Kind::kScript;
     // A script object's node has its object's own type.
     asITypeInfo* type = node.oldType;

@@ -193,7 +193,7 @@ void* StateSnapshot::Materialize(Node& node) {
       void* object = engine->CreateUninitializedScriptObject(type);
       if (!object) return nullptr;
       NoteType(type);
-      heldObjects.emplace_back(object, type);
+      node.ownsCopy = true;
       node.restored = object;
       node.restoredType = type;
       contentQueue.push_back(ContentJob{&node, object, type});
@@ -204,16 +204,17 @@ void* StateSnapshot::Materialize(Node& node) {
       void* object = type ? engine->CreateScriptObject(type) : nullptr;
       if (object) {
         NoteType(type);
-        heldObjects.emplace_back(object, type);
+        node.ownsCopy = true;
         node.restored = object;
         node.restoredType = type;
         contentQueue.push_back(ContentJob{&node, object, type});
-      } else if (type == node.oldType) {
+      } else if (node.held && type == node.oldType) {
         // No default factory: the object itself is kept.
         node.restored = node.address;
         node.restoredType = node.oldType;
       } else {
-        CannotRestore(node.oldType);
+        // By its saved name: an old object not held may be gone, and its type with it.
+        CannotRestore(node.facts->plainName);
         return nullptr;
       }
       break;
@@ -261,7 +262,10 @@ void StateSnapshot::ResolveHandle(const Fixup& fixup) {
   void*& slot = *static_cast<void**>(fixup.address);
   if (slot == object) return;
   void* previous = slot;
-  AddRefObject(engine, object, value.node->restoredType);
+  if (value.node->ownsCopy)
+    value.node->ownsCopy = false;  // the snapshot's reference is the handle's now
+  else
+    AddRefObject(engine, object, value.node->restoredType);
   slot = object;
   if (previous) heldObjects.emplace_back(previous, handleType);
 }
@@ -305,6 +309,10 @@ void StateSnapshot::Drain() {
       continue;
     }
     if (nextFixup < fixups.size()) {
+      // The objects handles point at lie anywhere in memory: their nodes are asked for a
+      // few handles before they are needed, the values naming them a few before that.
+      if (nextFixup + 16 < fixups.size()) __builtin_prefetch(fixups[nextFixup + 16].value);
+      if (nextFixup + 8 < fixups.size()) __builtin_prefetch(fixups[nextFixup + 8].value->node);
       const Fixup fixup = fixups[nextFixup++];
       if (fixup.value->kind == Value::Kind::kFunction)
         ResolveFunction(fixup);
@@ -366,7 +374,11 @@ const std::string& StateSnapshot::NewName(asITypeInfo* type) {
 }
 
 void StateSnapshot::CannotRestore(asITypeInfo* type) {
-  std::string text = std::string("Cannot restore type '") + (type ? type->GetName() : "") + "'";
+  CannotRestore(std::string(type && type->GetName() ? type->GetName() : ""));
+}
+
+void StateSnapshot::CannotRestore(const std::string& typeName) {
+  std::string text = "Cannot restore type '" + typeName + "'";
   if (placeName) {
     text += placeClass
                 ? std::string(" of member '") + placeClass->GetName() + "::" + placeName + "'"

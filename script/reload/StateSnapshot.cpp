@@ -26,6 +26,8 @@ StateSnapshot::~StateSnapshot() {
   }
   preservers.clear();
   for (const auto& held : heldObjects) ReleaseObject(engine, held.first, held.second);
+  for (Node& node : nodes)
+    if (node.ownsCopy) ReleaseObject(engine, node.restored, node.restoredType);
   for (asIScriptFunction* function : heldFunctions) function->Release();
 }
 
@@ -55,7 +57,8 @@ StateSnapshot::FaceScope::~FaceScope() {
 }
 
 void StateSnapshot::AddExtraObject(asIScriptObject* object) {
-  if (object) extras.push_back(NodeFor(object, object->GetObjectType()));
+  // Always in the map: its copy is looked up by it.
+  if (object) extras.push_back(MappedNodeFor(object, object->GetObjectType()));
 }
 
 void StateSnapshot::Store(asIScriptModule* module) {
@@ -172,7 +175,9 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
     if (!method || !object || !objectType) return;
     value.functionDeclaration =
         &declarations.emplace_back(method->GetDeclaration(false, false, false));
-    value.node = NodeFor(object, objectType);
+    // Always in the map: however many handles hold the delegate, it holds its object
+    // once.
+    value.node = MappedNodeFor(object, objectType);
     functionTargets.push_back(value.node);
     Hold(function);
     return;
@@ -188,6 +193,14 @@ void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
 }
 
 StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticType) {
+  // An object that nothing but the reference followed here holds (and the collector its
+  // own) can be reached by no other path: it needs no place in the map, and a long
+  // list or tree costs no look-up per object in a map that no cache holds.
+  if (OnlyFollowed(object, staticType)) return NewNode(nodes.emplace_back(), object, staticType);
+  return MappedNodeFor(object, staticType);
+}
+
+StateSnapshot::Node* StateSnapshot::MappedNodeFor(void* object, asITypeInfo* staticType) {
   // A state past a few thousand objects is likely as large as what the collector holds:
   // room is made once instead of the map growing step by step.
   constexpr std::size_t kLarge = 4096;
@@ -201,6 +214,26 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
   if (!added) return slot;
   Node& node = nodes.emplace_back();
   slot = &node;
+  return NewNode(node, object, staticType);
+}
+
+bool StateSnapshot::OnlyFollowed(void* object, asITypeInfo* staticType) {
+  int references = 0;
+  asITypeInfo* type = staticType;
+  if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+    auto* scriptObject = static_cast<asIScriptObject*>(object);
+    type = scriptObject->GetObjectType();
+    references = scriptObject->AddRef() - 1;
+    scriptObject->Release();
+  } else if (IsScriptArray(staticType)) {
+    references = static_cast<CScriptArray*>(object)->GetRefCount();
+  } else {
+    return false;
+  }
+  return references == ((type->GetFlags() & asOBJ_GC) ? 2 : 1);
+}
+
+StateSnapshot::Node* StateSnapshot::NewNode(Node& node, void* object, asITypeInfo* staticType) {
   node.address = object;
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
@@ -215,15 +248,20 @@ StateSnapshot::Node* StateSnapshot::NodeFor(void* object, asITypeInfo* staticTyp
       node.kind = Node::Kind::kKept;
       Hold(object, type);
       ++node.internalReferences;
+      node.held = true;
     }
     return &node;
   }
   node.oldType = staticType;
   NoteType(staticType);
   node.facts = &Facts(staticType);
-  Hold(object, staticType);
-  ++node.internalReferences;
-  if (PreserverFor(staticType)) {
+  const bool preserved = PreserverFor(staticType) != nullptr;
+  if (!preserved || !IsScriptArray(staticType)) {
+    Hold(object, staticType);
+    ++node.internalReferences;
+    node.held = true;
+  }
+  if (preserved) {
     node.kind = Node::Kind::kPreserved;
     storeQueue.push_back(&node);
   } else {
@@ -261,13 +299,64 @@ void StateSnapshot::StoreNodeContent(Node& node) {
 
 void StateSnapshot::DrainStoreQueue() {
   // A queue rather than recursion: a long chain of handles must not exhaust the stack.
-  while (!storeQueue.empty()) {
-    Node* node = storeQueue.back();
-    storeQueue.pop_back();
+  // Taken in order, so that what the next nodes' content points at (which lies anywhere
+  // in memory) can be asked for a few steps before it is read; and the copies a reload
+  // makes are made in this order, so that the next reload meets them in memory order.
+  constexpr std::size_t kObjectAhead = 12, kContentAhead = 6, kElementsAhead = 3;
+  while (storeNext < storeQueue.size()) {
+    const std::size_t queued = storeQueue.size();
+    if (storeNext + kObjectAhead < queued)
+      __builtin_prefetch(storeQueue[storeNext + kObjectAhead]->address);
+    if (storeNext + kContentAhead < queued) AskForContent(*storeQueue[storeNext + kContentAhead]);
+    if (storeNext + kElementsAhead < queued)
+      AskForElements(*storeQueue[storeNext + kElementsAhead]);
+    Node* node = storeQueue[storeNext++];
     if (node->stored) continue;
     node->stored = true;
     StoreNodeContent(*node);
   }
+  storeQueue.clear();
+  storeNext = 0;
+}
+
+const StateSnapshot::TypeFacts::Layout& StateSnapshot::LayoutOf(asITypeInfo* type,
+                                                                TypeFacts& facts) {
+  TypeFacts::Layout& layout = facts.layout;
+  if (layout.looked) return layout;
+  layout.looked = true;
+  if (type->GetFlags() & asOBJ_SCRIPT_OBJECT) {
+    for (asUINT i = 0; i < type->GetPropertyCount(); ++i) {
+      int typeId = 0;
+      int offset = 0;
+      if (type->GetProperty(i, nullptr, &typeId, nullptr, nullptr, &offset) >= 0 &&
+          (typeId & asTYPEID_OBJHANDLE))
+        layout.handleOffsets.push_back(offset);
+    }
+  } else if (IsScriptArray(type) && type->GetSubTypeCount() == 1) {
+    layout.handleElements = (type->GetSubTypeId(0) & asTYPEID_OBJHANDLE) != 0;
+  }
+  return layout;
+}
+
+void StateSnapshot::AskForContent(Node& node) {
+  if (node.stored || !node.facts) return;
+  const TypeFacts::Layout& layout = LayoutOf(node.oldType, *node.facts);
+  if (layout.handleElements) {
+    __builtin_prefetch(static_cast<CScriptArray*>(node.address)->GetBuffer());
+    return;
+  }
+  for (int offset : layout.handleOffsets)
+    if (void* target = *reinterpret_cast<void**>(static_cast<char*>(node.address) + offset))
+      nodesByAddress.Prefetch(target);
+}
+
+void StateSnapshot::AskForElements(Node& node) {
+  if (node.stored || !node.facts || !node.facts->layout.handleElements) return;
+  auto* array = static_cast<CScriptArray*>(node.address);
+  void* const* elements = static_cast<void* const*>(array->GetBuffer());
+  const asUINT size = std::min<asUINT>(array->GetSize(), 8);
+  for (asUINT i = 0; i < size; ++i)
+    if (elements[i]) nodesByAddress.Prefetch(elements[i]);
 }
 
 const std::string* StateSnapshot::OldName(asITypeInfo* type) { return Facts(type).name; }
@@ -283,6 +372,7 @@ StateSnapshot::TypeFacts& StateSnapshot::Facts(asITypeInfo* type) {
       name.first->second = declaration ? declaration : "";
     }
     facts.name = &name.first->second;
+    facts.plainName = type->GetName() ? type->GetName() : "";
   }
   lastFactsType = type;
   lastFacts = &facts;

@@ -125,10 +125,17 @@ class StateSnapshot {
   // its declaration, its preserver and, for script classes, its members' names.
   struct TypeFacts {
     const std::string* name = nullptr;
+    std::string plainName;  // without namespace or subtypes, for messages
     AngelScript::CUserType* preserver = nullptr;
     bool preserverLooked = false;
     bool membersLooked = false;
     std::vector<std::string> memberNames;  // by property index; empty where it has none
+    // Where its objects point at others, for asking for those ahead of the walk.
+    struct Layout {
+      bool looked = false;
+      std::vector<int> handleOffsets;  // script classes: of their handle properties
+      bool handleElements = false;     // arrays: of handles
+    } layout;
   };
 
   // One object, saved once however many handles and variables reach it.
@@ -155,6 +162,12 @@ class StateSnapshot {
     bool stored = false;
     bool failed = false;
     bool reached = false;  // something that lives on reaches it
+    // The snapshot holds a reference to the old object (to all but arrays, whose copies
+    // are always made anew and whose old objects may die with their module).
+    bool held = false;
+    // The snapshot holds the reference its copy was made with; the first handle to the
+    // copy takes it over.
+    bool ownsCopy = false;
   };
 
   // What a preserver saved: what it kept and the container elements it saved (values
@@ -197,9 +210,18 @@ class StateSnapshot {
   // Store side.
   void StoreValue(Value& value, void* address, int typeId);
   void StoreFunction(Value& value, AngelScript::asIScriptFunction* function);
+  // The node of the object a reference being saved holds, made when the walk first
+  // meets it.
   Node* NodeFor(void* object, AngelScript::asITypeInfo* staticType);
+  Node* MappedNodeFor(void* object, AngelScript::asITypeInfo* staticType);
+  bool OnlyFollowed(void* object, AngelScript::asITypeInfo* staticType);
+  Node* NewNode(Node& node, void* object, AngelScript::asITypeInfo* staticType);
   void StoreNodeContent(Node& node);
   void DrainStoreQueue();
+  // Steps ahead of storing a queued node: what its content points at is asked for.
+  const TypeFacts::Layout& LayoutOf(AngelScript::asITypeInfo* type, TypeFacts& facts);
+  void AskForContent(Node& node);
+  void AskForElements(Node& node);
   const std::string* OldName(AngelScript::asITypeInfo* type);
   TypeFacts& Facts(AngelScript::asITypeInfo* type);
   const std::vector<std::string>& MemberNames(AngelScript::asITypeInfo* type, TypeFacts& facts);
@@ -237,6 +259,7 @@ class StateSnapshot {
   AngelScript::asITypeInfo* NewType(const std::string& name);
   const std::string& NewName(AngelScript::asITypeInfo* type);
   void CannotRestore(AngelScript::asITypeInfo* type);
+  void CannotRestore(const std::string& typeName);
   // What is being restored, for CannotRestore: a global (no class) or a member of the
   // class; null name when it is not known (a handle followed later).
   const char* placeName = nullptr;
@@ -301,6 +324,7 @@ class StateSnapshot {
   std::size_t recordDepth = 0;
 
   std::vector<Node*> storeQueue;
+  std::size_t storeNext = 0;  // the next of storeQueue to store
   std::vector<ContentJob> contentQueue;
   std::vector<Fixup> fixups;
   std::size_t nextFixup = 0;

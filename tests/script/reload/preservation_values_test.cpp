@@ -117,6 +117,13 @@ const ReloadCase kCases[] = {
      "funcdef int F(); class C { int k; int get() { return k * 10; } } C c; F@ d;\n"
      "string result; void check() { c.k++; result = '' + d(); }",
      "50"},
+    // One delegate in two handles is one object, however few else hold it.
+    {"ADelegateInTwoHandlesKeepsOneObject",
+     "funcdef int F(); class C { int k; int bump() { return ++k; } } F@ a; F@ b;\n"
+     "void step() { C c; c.k = 7; @a = F(c.bump); @b = a; }",
+     "funcdef int F(); class C { int k; int bump() { return ++k; } } F@ a; F@ b;\n"
+     "string result; void check() { a(); result = '' + b(); }",
+     "9"},
     {"RemovedAndAddedGlobals", "int a = 1; int b = 2; void step() { a = 10; b = 20; }",
      "int b; int c = 3; string result; void check() { result = '' + b + c; }", "203"},
     {"SameNameInAnotherNamespaceIsAnotherVariable",
