@@ -102,31 +102,28 @@ void Load(bench::Host& host, const char* module, const std::string& text, int ex
                              " objects, not " + std::to_string(expected));
 }
 
-// The medians, in seconds, of one shape at one size.
+// The samples, in seconds, of one shape at one size, and their medians.
 struct Timing {
-  double firstLoad = 0.0;
-  double reload = 0.0;
-  double build = 0.0;
-  double quit = 0.0;
-  double BeyondBuild() const { return std::max(reload - build, 1e-9); }
+  std::vector<double> firstLoads, reloads, builds, quits;
+  double FirstLoad() const { return bench::Median(firstLoads); }
+  double Reload() const { return bench::Median(reloads); }
+  double Quit() const { return bench::Median(quits); }
+  double BeyondBuild() const { return std::max(Reload() - bench::Median(builds), 1e-9); }
 };
 
-Timing Measure(const Shape& shape, int count) {
+int RoundsAt(int count) { return count >= 100000 ? 5 : count >= 10000 ? 7 : 9; }
+
+// One round: a first load, two reloads, a plain build of the same text, the quit.
+void MeasureRound(const Shape& shape, int count, Timing& timing) {
   const std::string text = ScriptOf(shape, count);
-  const int rounds = count >= 100000 ? 3 : count >= 10000 ? 5 : 9;
-  std::vector<double> firstLoads, reloads, builds, quits;
-  for (int round = 0; round < rounds; ++round) {
-    auto host = std::make_unique<bench::Host>();
-    bench::Quiet quiet;
-    firstLoads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
-    for (int i = 0; i < 2; ++i)
-      reloads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
-    builds.push_back(bench::PlainBuild(host->scripts.GetEngine(), text));
-    host->scripts.GetEngine()->DiscardModule("plain");
-    quits.push_back(bench::Seconds([&] { host.reset(); }));
-  }
-  return {bench::Median(firstLoads), bench::Median(reloads), bench::Median(builds),
-          bench::Median(quits)};
+  auto host = std::make_unique<bench::Host>();
+  bench::Quiet quiet;
+  timing.firstLoads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
+  for (int i = 0; i < 2; ++i)
+    timing.reloads.push_back(bench::Seconds([&] { Load(*host, "state.as", text, count); }));
+  timing.builds.push_back(bench::PlainBuild(host->scripts.GetEngine(), text));
+  host->scripts.GetEngine()->DiscardModule("plain");
+  timing.quits.push_back(bench::Seconds([&] { host.reset(); }));
 }
 
 bench::Row Ratio(const std::string& name, double measured, const std::string& measuredUnit,
@@ -141,22 +138,26 @@ bench::Row Ratio(const std::string& name, double measured, const std::string& me
 }
 
 void ShapeRows(const Shape& shape, std::vector<bench::Row>& rows) {
-  std::vector<Timing> timings;
-  for (int count : shape.sizes) {
-    std::fprintf(stderr, "bench: state: %s of %s\n", shape.name, Power(count).c_str());
-    timings.push_back(Measure(shape, count));
-    const Timing& t = timings.back();
-    rows.push_back(Ratio(std::string("Reload, ") + shape.name + " of " + Power(count), t.reload,
-                         "reload", t.firstLoad, "first load", 3.0));
+  // The sizes take their rounds in turn, so that a machine that slows down or speeds
+  // up meanwhile bears on every size alike rather than on their growth.
+  std::vector<Timing> timings(shape.sizes.size());
+  const int rounds = RoundsAt(shape.sizes.front());
+  for (int round = 0; round < rounds; ++round) {
+    std::fprintf(stderr, "bench: state: %s, round %d of %d\n", shape.name, round + 1, rounds);
+    for (std::size_t i = 0; i < shape.sizes.size(); ++i)
+      if (round < RoundsAt(shape.sizes[i])) MeasureRound(shape, shape.sizes[i], timings[i]);
   }
+  for (std::size_t i = 0; i < shape.sizes.size(); ++i)
+    rows.push_back(Ratio(std::string("Reload, ") + shape.name + " of " + Power(shape.sizes[i]),
+                         timings[i].Reload(), "reload", timings[i].FirstLoad(), "first load", 3.0));
   const std::size_t last = timings.size() - 1;
   const std::string from = Power(shape.sizes[last - 1]), to = Power(shape.sizes[last]);
   rows.push_back(
       Ratio(std::string("Reload growth beyond build, ") + shape.name + " " + from + " to " + to,
             timings[last].BeyondBuild(), "at " + to, timings[last - 1].BeyondBuild(), "at " + from,
             15.0));
-  rows.push_back(Ratio(std::string("Quit, ") + shape.name + " of " + to, timings[last].quit, "quit",
-                       timings[last].firstLoad, "first load", 1.0));
+  rows.push_back(Ratio(std::string("Quit, ") + shape.name + " of " + to, timings[last].Quit(),
+                       "quit", timings[last].FirstLoad(), "first load", 1.0));
 }
 
 // A small module's reload, alone and beside a module that holds a list of 10^5.
