@@ -72,6 +72,19 @@ void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
       ForEachReference(node.face->elements[i], visit);
 }
 
+void StateSnapshot::AskForValues(const Node& node) {
+  if (node.members) __builtin_prefetch(node.members);
+  if (node.face) __builtin_prefetch(node.face->elements);
+}
+
+void StateSnapshot::AskForTargets(const Node& node) {
+  for (std::uint32_t i = 0; i < node.memberCount; ++i)
+    if (node.members[i].node) __builtin_prefetch(node.members[i].node);
+  if (node.face)
+    for (std::uint32_t i = 0; i < node.face->count && i < 8; ++i)
+      if (node.face->elements[i].node) __builtin_prefetch(node.face->elements[i].node);
+}
+
 void StateSnapshot::BreakGarbageChains(Holders holders) {
   // A function that runs may hold any of them in its variables.
   if (holders == Holders::kCounted && asGetActiveContext()) return;
@@ -116,13 +129,24 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   }
   // Objects behind function handles (delegates).
   roots.insert(roots.end(), functionTargets.begin(), functionTargets.end());
-  while (!roots.empty()) {
-    Node* node = roots.back();
-    roots.pop_back();
-    if (node->reached) continue;
-    node->reached = true;
-    ForEachReference(*node, [&roots](Node& target) {
-      if (!target.reached) roots.push_back(&target);
+  // What the roots reach, as a work list taken in order: each node is marked when it is
+  // first listed, and what the nodes a few places ahead point at is asked for before
+  // it is read (it lies anywhere in memory).
+  std::vector<Node*> work;
+  work.reserve(roots.size());
+  for (Node* node : roots)
+    if (!node->reached) {
+      node->reached = true;
+      work.push_back(node);
+    }
+  constexpr std::size_t kValuesAhead = 8, kTargetsAhead = 4;
+  for (std::size_t next = 0; next < work.size(); ++next) {
+    if (next + kValuesAhead < work.size()) AskForValues(*work[next + kValuesAhead]);
+    if (next + kTargetsAhead < work.size()) AskForTargets(*work[next + kTargetsAhead]);
+    ForEachReference(*work[next], [&work](Node& target) {
+      if (target.reached) return;
+      target.reached = true;
+      work.push_back(&target);
     });
   }
 

@@ -243,6 +243,9 @@ class StateSnapshot {
   void ForEachReference(const Value& value, Visit&& visit);
   template <typename Visit>
   void ForEachReference(const Node& node, Visit&& visit);
+  // Steps ahead of following a node's references: its values, then what they name.
+  static void AskForValues(const Node& node);
+  static void AskForTargets(const Node& node);
 
   // Restore side.
   void RestoreValue(Value& value, void* address, int typeId);
