@@ -164,16 +164,18 @@ TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
-bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
-  std::vector<std::vector<ScriptToken>> tokens;
-  tokens.reserve(sections.size());
-  for (const ScriptSection& section : sections) tokens.push_back(CodeTokens(engine, section.text));
+bool TextsFitTheEngine(asIScriptEngine* engine, std::vector<ScriptSection>& sections) {
+  for (ScriptSection& section : sections)
+    if (!section.tokens) section.tokens = CodeTokens(engine, section.text);
+  const auto tokensOf = [&sections](std::size_t s) -> const std::vector<ScriptToken>& {
+    return *sections[s].tokens;
+  };
 
   // No code at all would still build where a pre-build callback adds a section of its
   // own (the game adds its shared class), and the empty build would take the place of
   // the running module and its state: it fails as the library fails an empty module.
   bool empty = true;
-  for (const auto& text : tokens) empty = empty && text.empty();
+  for (std::size_t s = 0; s < sections.size(); ++s) empty = empty && tokensOf(s).empty();
   if (empty) {
     engine->WriteMessage(sections.empty() ? "" : sections[0].name.c_str(), 0, 0, asMSGTYPE_ERROR,
                          "Nothing was built in the module");
@@ -181,25 +183,26 @@ bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>
   }
 
   const auto report = [&](std::size_t section, const TextCheck& problem) {
-    const ScriptToken& at = tokens[section][problem->token];
+    const ScriptToken& at = tokensOf(section)[problem->token];
     const TextPosition place = PositionOf(sections[section].text, at);
     engine->WriteMessage(sections[section].name.c_str(), place.row, place.column, asMSGTYPE_ERROR,
                          problem->message.c_str());
     return false;
   };
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    if (TextCheck problem = NameProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = TraitProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = HiddenConstructorProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = TrailingCommaProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = ListNullProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = NestingProblem(tokens[s])) return report(s, problem);
-    if (TextCheck problem = NullOperandProblem(tokens[s])) return report(s, problem);
+    const std::vector<ScriptToken>& tokens = tokensOf(s);
+    if (TextCheck problem = NameProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = TraitProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = HiddenConstructorProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = TrailingCommaProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = ListNullProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = NestingProblem(tokens)) return report(s, problem);
+    if (TextCheck problem = NullOperandProblem(tokens)) return report(s, problem);
   }
   VoidCallables voids(&RegisteredVoids(engine));
-  for (const auto& text : tokens) voids.AddDeclarations(text);
-  for (const auto& text : tokens) voids.AddHandles(text);
+  for (std::size_t s = 0; s < sections.size(); ++s) voids.AddDeclarations(tokensOf(s));
+  for (std::size_t s = 0; s < sections.size(); ++s) voids.AddHandles(tokensOf(s));
   for (std::size_t s = 0; s < sections.size(); ++s)
-    if (TextCheck problem = VoidOperandProblem(tokens[s], voids)) return report(s, problem);
+    if (TextCheck problem = VoidOperandProblem(tokensOf(s), voids)) return report(s, problem);
   return true;
 }

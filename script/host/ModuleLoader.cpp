@@ -3,6 +3,7 @@
 #include <SFML/System/InputStream.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <list>
@@ -124,9 +125,31 @@ int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* bui
     }
     site->files.push_back(section);
   }
-  site->sections.push_back({section, text});
+  site->sections.push_back({section, text, std::nullopt});
   return builder->AddSectionFromMemory(section.c_str(), text.data(),
                                        static_cast<unsigned>(text.size()));
+}
+
+// Whether the script builder would take nothing out of a text: no directive (`#include`,
+// `#if`, `#pragma`) and no metadata, a bracket that opens a declaration (`[name] void f()`,
+// also after the words that may come before a class). A bracket after a name, a type word,
+// `)` or `]` indexes or makes an array type; any other is taken for metadata. Such a text
+// goes to the module as it is: the builder would read it once more, token by token.
+bool LeavesTheBuilderNothing(std::string_view text, const std::vector<ScriptToken>& tokens) {
+  if (std::memchr(text.data(), '#', text.size())) return false;
+  const auto indexes = [](const ScriptToken& before) {
+    const std::string_view t = before.text;
+    if (t == ")" || t == "]") return true;
+    if (before.kind == asTC_IDENTIFIER)
+      return t != "shared" && t != "abstract" && t != "mixin" && t != "external";
+    for (const char* type : {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
+                             "uint16", "uint32", "uint64", "float", "double"})
+      if (t == type) return true;
+    return false;
+  };
+  for (std::size_t n = 0; n < tokens.size(); ++n)
+    if (tokens[n].text == "[" && (n == 0 || !indexes(tokens[n - 1]))) return false;
+  return true;
 }
 
 class IncludeScope {
@@ -188,13 +211,22 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   if (builder.StartNewModule(engine, kScratchModule) < 0) return false;
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return false;
-  IncludeSite site{reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length)}}};
+  IncludeSite site{
+      reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length), std::nullopt}}};
   IncludeScope includes(builder, &site);
   faults.FileBuilding(name);
+  // The script's own text is read once, for the checks and to see what the builder
+  // would do with it.
+  const std::string_view whole(length ? text : "", length);
+  std::vector<ScriptToken> tokens = CodeTokens(engine, whole);
   // An include that cannot be read fails the build: without it the module would
   // lose the code it brings.
-  const bool added = builder.AddSectionFromMemory(name.c_str(), length ? text : "",
-                                                  static_cast<unsigned>(length)) >= 0;
+  const bool added =
+      LeavesTheBuilderNothing(whole, tokens)
+          ? scratch->AddScriptSection(name.c_str(), whole.data(), whole.size(), 0) >= 0
+          : builder.AddSectionFromMemory(name.c_str(), whole.data(),
+                                         static_cast<unsigned>(whole.size())) >= 0;
+  site.sections.front().tokens = std::move(tokens);
   if (added && !TextsFitTheEngine(engine, site.sections)) return false;
   // The scratch build runs no global initialisers yet: they run once the build is
   // known to have succeeded, so they make entities and bind hooks once.

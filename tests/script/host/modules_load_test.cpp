@@ -168,6 +168,30 @@ TEST_F(ModulesTest, EmptyTextFailsCleanly) {
   EXPECT_EQ(Get<int>("n"), 5);
 }
 
+// Texts the builder has work in (directives, metadata) and texts it has none in, where
+// brackets index or make array types, build to the same module.
+TEST_F(ModulesTest, DirectivesMetadataAndArrayBracketsAllBuild) {
+  const struct {
+    const char* text;
+    int n;
+  } cases[] = {
+      {"[meta] int Three() { return 3; }\nint n = Three();", 3},
+      {"class A { [meta] int v = 4; }\nint n = A().v;", 4},
+      {"shared [meta] class MetaShared { int v = 5; }\nint n = MetaShared().v;", 5},
+      {"#if NOT_DEFINED\nint broken = ;\n#endif\nint n = 6;", 6},
+      {"array<int> a = {1, 2, 7};\nint n = a[2];", 7},
+      {"int[][] m = {{1}, {2, 8}};\nint n = m[1][1];", 8},
+      {"float[] f = {9.5f};\nint n = int(f[0]);", 9},
+      {"string s = '#';\nint n = s.length() + 9;", 10},
+  };
+  int module = 0;
+  for (const auto& c : cases) {
+    const std::string name = "case" + std::to_string(++module) + ".as";
+    ASSERT_TRUE(Load(c.text, name)) << c.text << "\n" << h.Err();
+    EXPECT_EQ(Get<int>("n", name), c.n) << c.text;
+  }
+}
+
 // A big script that shrinks frees thousands of function ids at once; a script built after
 // it takes the highest of them, past the gap, and its wide constant keeps its value.
 TEST_F(ModulesTest, KeepsAWideConstantInIdsFreedByAShrunkScript) {
