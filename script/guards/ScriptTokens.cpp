@@ -1,7 +1,7 @@
 #include "script/guards/ScriptTokens.h"
 
+#include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
 
 using namespace AngelScript;
 
@@ -10,28 +10,67 @@ namespace {
 bool StartsWord(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool InWord(char c) { return StartsWord(c) || (c >= '0' && c <= '9'); }
 
+// Operators and punctuation of more than one character, longest first where one starts
+// another, as the engine reads them.
+constexpr std::string_view kLonger[] = {
+    ">>>=", "**=", "<<=", ">>=", ">>>", "**", "+=", "-=", "*=", "/=", "%=", "|=", "&=",
+    "^=",   "<<",  ">>",  "::",  "==",  "!=", "<=", ">=", "++", "--", "||", "&&", "^^"};
+constexpr std::string_view kSingle = "*/%=|~^;,{}()[]?:<>&!@+-.";
+
+// What is looked up for each token is found by its first character: a token is read in a
+// handful of comparisons, not a search of every operator or a hash of its text.
+struct Punctuation {
+  std::vector<std::string_view> longer[128];  // by first character, in the order above
+  bool single[128] = {};
+};
+
+const Punctuation& PunctuationTable() {
+  static const Punctuation table = [] {
+    Punctuation t;
+    for (const std::string_view op : kLonger)
+      t.longer[static_cast<unsigned char>(op[0])].push_back(op);
+    for (const char c : kSingle) t.single[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
+  return table;
+}
+
 // The length of the operator or punctuation that `rest` starts with, longest first, as
 // the engine reads it; 0 where the engine must read (numbers, strings, comments, and
 // anything else).
 std::size_t OperatorLength(std::string_view rest) {
-  static constexpr std::string_view kLonger[] = {
-      ">>>=", "**=", "<<=", ">>=", ">>>", "**", "+=", "-=", "*=", "/=", "%=", "|=", "&=",
-      "^=",   "<<",  ">>",  "::",  "==",  "!=", "<=", ">=", "++", "--", "||", "&&", "^^"};
-  static constexpr std::string_view kSingle = "*/%=|~^;,{}()[]?:<>&!@+-.";
   const char c = rest[0];
+  const auto index = static_cast<unsigned char>(c);
+  if (index >= 128) return 0;
   if (c == '/' && rest.size() > 1 && (rest[1] == '/' || rest[1] == '*')) return 0;
   if (c == '.' && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') return 0;
   if (c == '!' && rest.substr(0, 3) == "!is" && (rest.size() == 3 || !InWord(rest[3]))) return 3;
-  for (const std::string_view op : kLonger)
-    if (op[0] == c && rest.substr(0, op.size()) == op) return op.size();
-  return kSingle.find(c) != std::string_view::npos ? 1 : 0;
+  const Punctuation& table = PunctuationTable();
+  for (const std::string_view op : table.longer[index])
+    if (rest.substr(0, op.size()) == op) return op.size();
+  return table.single[index] ? 1 : 0;
 }
 
-std::uint32_t FlagsOf(std::string_view token) {
-  static const std::unordered_map<std::string_view, std::uint32_t> table = [] {
-    std::unordered_map<std::string_view, std::uint32_t> flags;
+struct TokenFlags {
+  std::string_view token;
+  std::uint32_t flags;
+};
+
+// The flags of each token that has any, by its first character.
+struct FlagTable {
+  std::vector<TokenFlags> byFirst[128];
+};
+
+const FlagTable& Flags() {
+  static const FlagTable table = [] {
+    std::vector<TokenFlags> all;
     const auto mark = [&](std::initializer_list<std::string_view> tokens, std::uint32_t flag) {
-      for (const std::string_view t : tokens) flags[t] |= flag;
+      for (const std::string_view t : tokens) {
+        auto known = std::find_if(all.begin(), all.end(),
+                                  [t](const TokenFlags& entry) { return entry.token == t; });
+        if (known == all.end()) known = all.insert(all.end(), TokenFlags{t, 0});
+        known->flags |= flag;
+      }
     };
     mark({"(", "[", "{"}, kOpener);
     mark({")", "]", "}"}, kCloser);
@@ -44,10 +83,20 @@ std::uint32_t FlagsOf(std::string_view token) {
     mark({";", ",", "?", ":", "{", "}", "return", "if", "else", "while", "for", "do", "switch",
           "case", "default", "break", "continue"},
          kOperandEnd);
-    return flags;
+    FlagTable t;
+    for (const TokenFlags& entry : all)
+      t.byFirst[static_cast<unsigned char>(entry.token[0])].push_back(entry);
+    return t;
   }();
-  const auto found = table.find(token);
-  return found == table.end() ? 0 : found->second;
+  return table;
+}
+
+std::uint32_t FlagsOf(std::string_view token) {
+  const auto index = static_cast<unsigned char>(token[0]);
+  if (index >= 128) return 0;
+  for (const TokenFlags& entry : Flags().byFirst[index])
+    if (entry.token == token) return entry.flags;
+  return 0;
 }
 
 }  // namespace
