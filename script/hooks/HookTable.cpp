@@ -227,13 +227,12 @@ void HookTable::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
     const auto first = FirstBindingOf(list, old);
     if (first == list.end()) continue;
     if (first->function) {
-      // Copied: the engine reuses the buffer it returns declarations in.
-      const std::string declaration = first->function->GetDeclaration(false, false, false);
-      asIScriptFunction* method = copy->GetObjectType()->GetMethodByDecl(declaration.c_str(), true);
+      asIScriptFunction* method = MethodInCopy(first->function, copy->GetObjectType());
       if (!method)
         ReportDropped(entry.first, first->function,
                       "class '" + std::string(copy->GetObjectType()->GetName()) +
-                          "' has no method '" + declaration +
+                          "' has no method '" +
+                          first->function->GetDeclaration(false, false, false) +
                           "' any more (removed, or its signature changed)");
       first->function = method;
     }
@@ -242,6 +241,19 @@ void HookTable::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
     first->object = copy;
     copy->AddRef();
   }
+}
+
+asIScriptFunction* HookTable::MethodInCopy(asIScriptFunction* bound, asITypeInfo* copyType) {
+  const auto key = std::make_pair(bound, copyType);
+  if (reloadingFile) {
+    const auto known = methodInCopy.find(key);
+    if (known != methodInCopy.end()) return known->second;
+  }
+  // Copied: the engine reuses the buffer it returns declarations in.
+  const std::string declaration = bound->GetDeclaration(false, false, false);
+  asIScriptFunction* method = copyType->GetMethodByDecl(declaration.c_str(), true);
+  if (reloadingFile) methodInCopy.emplace(key, method);
+  return method;
 }
 
 void HookTable::TrackForHooks(asIScriptObject* object) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -67,6 +68,7 @@ class HookTable : public ReloadTracker::BindingMover {
   void SetReloadingFile(const std::string* file) override {
     reloadingFile = file;
     firstBindingAt.clear();
+    methodInCopy.clear();
   }
 
  private:
@@ -97,6 +99,14 @@ class HookTable : public ReloadTracker::BindingMover {
       firstBindingAt;
   std::vector<HookBinding>::iterator FirstBindingOf(std::vector<HookBinding>& list,
                                                     const AngelScript::asIScriptObject* object);
+  // During a reload, the method of the reloaded class that takes over a bound method
+  // (null where it has none): the objects of one class all ask the same. The old
+  // methods live as long as the old objects, which the reload holds until it ends.
+  std::map<std::pair<AngelScript::asIScriptFunction*, AngelScript::asITypeInfo*>,
+           AngelScript::asIScriptFunction*>
+      methodInCopy;
+  AngelScript::asIScriptFunction* MethodInCopy(AngelScript::asIScriptFunction* bound,
+                                               AngelScript::asITypeInfo* copyType);
 };
 
 template <typename... Args>
