@@ -26,7 +26,11 @@ struct TimeBudget::ContextWatch {
   bool started = false;  // the clock is read once the first statements have run
   bool expired = false;
 
-  static void Delete(asIScriptContext* context) { delete Of(context); }
+  static void Delete(asIScriptContext* context) {
+    ContextWatch* watch = Of(context);
+    if (last.context == context) last = {};
+    delete watch;
+  }
   void Reset(asIScriptFunction* function) {
     call = function;
     stopped = nullptr;
@@ -35,10 +39,23 @@ struct TimeBudget::ContextWatch {
     expired = false;
   }
   static ContextWatch* Of(asIScriptContext* context) {
-    return static_cast<ContextWatch*>(context->GetUserData(kWatchKey));
+    // The library takes the engine's lock to read a context's user data; a hook calls
+    // each bound method on the same context, so the last one asked is kept.
+    if (last.context == context && context) return last.watch;
+    auto* watch = static_cast<ContextWatch*>(context->GetUserData(kWatchKey));
+    if (watch) last = {context, watch};
+    return watch;
   }
+  // The context whose watch was last found, and its watch; cleared when the context goes.
+  struct Found {
+    asIScriptContext* context = nullptr;
+    ContextWatch* watch = nullptr;
+  };
+  static thread_local Found last;
   static void OnStatement(asIScriptContext* context, ContextWatch* watch);
 };
+
+thread_local TimeBudget::ContextWatch::Found TimeBudget::ContextWatch::last;
 
 namespace {
 
