@@ -355,8 +355,13 @@ void StateSnapshot::AskForElements(Node& node) {
   auto* array = static_cast<CScriptArray*>(node.address);
   void* const* elements = static_cast<void* const*>(array->GetBuffer());
   const asUINT size = std::min<asUINT>(array->GetSize(), 8);
+  // Each element's reference count is read next, to see whether only this array holds
+  // it; a script object's by a reference taken and given back, hence asked for writing.
   for (asUINT i = 0; i < size; ++i)
-    if (elements[i]) nodesByAddress.Prefetch(elements[i]);
+    if (elements[i]) {
+      __builtin_prefetch(elements[i], 1);
+      nodesByAddress.Prefetch(elements[i]);
+    }
 }
 
 const std::string* StateSnapshot::OldName(asITypeInfo* type) { return Facts(type).name; }
