@@ -84,9 +84,11 @@ void RemoveFunction(asIScriptModule* module, const char* name) {
 // build.
 struct IncludeSite {
   const ModuleLoader::IncludeReader* reader;  // the caller's, may be null
-  std::set<std::string> seen;                 // sections included so far
-  std::vector<std::string> files;             // the files read from disk, absolute
-  std::list<std::string> texts;               // stable addresses for the sections below
+  // Sections included so far; the script's own is added at the first include (its
+  // absolute path costs a look at the working directory on every load otherwise).
+  std::set<std::string> seen;
+  std::vector<std::string> files;  // the files read from disk, absolute
+  std::list<std::string> texts;    // stable addresses for the sections below
   std::vector<ScriptSection> sections;
 };
 
@@ -97,6 +99,7 @@ std::string AbsolutePath(const std::string& path) {
 
 int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* builder, void* param) {
   auto* site = static_cast<IncludeSite*>(param);
+  if (site->seen.empty()) site->seen.insert(AbsolutePath(site->sections.front().name));
   const std::string including = from ? from : "";
   const std::string named = include ? include : "";
   std::string& text = site->texts.emplace_back();
@@ -184,9 +187,11 @@ bool ModuleLoader::LoadFromFile(const std::string& name) {
 }
 
 std::vector<std::string> ModuleLoader::ModulesIncluding(const std::string& path) const {
-  const std::string file = AbsolutePath(path);
   std::vector<std::string> names;
+  std::string file;  // made at the first module that includes anything
   for (const auto& module : includes) {
+    if (module.second.empty()) continue;
+    if (file.empty()) file = AbsolutePath(path);
     if (module.second.count(file) == 0) continue;
     const auto loaded = loadedFiles.find(module.first);
     if (loaded != loadedFiles.end()) names.push_back(loaded->second);
@@ -211,8 +216,7 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   if (builder.StartNewModule(engine, kScratchModule) < 0) return false;
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return false;
-  IncludeSite site{
-      reader, {AbsolutePath(name)}, {}, {}, {{name, std::string_view(text, length), std::nullopt}}};
+  IncludeSite site{reader, {}, {}, {}, {{name, std::string_view(text, length), std::nullopt}}};
   IncludeScope includes(builder, &site);
   faults.FileBuilding(name);
   // The script's own text is read once, for the checks and to see what the builder
