@@ -15,6 +15,48 @@ bool IsModifier(std::string_view token) {
   return token == "shared" || token == "final" || token == "abstract" || token == "external";
 }
 
+// The tokens without which a check can find nothing, looked for in one pass: most texts
+// hold few of them, and each check is a pass of its own over every token.
+struct Triggers {
+  bool traits = false;         // override, final
+  bool hidden = false;         // private, protected
+  bool trailingComma = false;  // a comma before a closing brace
+  bool null = false;           // the null constant
+  bool bitwise = false;        // a bitwise operator
+};
+
+Triggers TriggersOf(const std::vector<ScriptToken>& tokens) {
+  Triggers found;
+  for (std::size_t n = 0; n < tokens.size(); ++n) {
+    const std::string_view t = tokens[n].text;
+    if (tokens[n].flags & kBitwise) found.bitwise = true;
+    switch (t.size()) {
+      case 1:
+        if (t[0] == ',' && n + 1 < tokens.size() && tokens[n + 1].text == "}")
+          found.trailingComma = true;
+        break;
+      case 4:
+        if (t == "null") found.null = true;
+        break;
+      case 5:
+        if (t == "final") found.traits = true;
+        break;
+      case 7:
+        if (t == "private") found.hidden = true;
+        break;
+      case 8:
+        if (t == "override") found.traits = true;
+        break;
+      case 9:
+        if (t == "protected") found.hidden = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 // What the application declares void, found again only when it has registered more:
@@ -189,20 +231,35 @@ bool TextsFitTheEngine(asIScriptEngine* engine, std::vector<ScriptSection>& sect
                          problem->message.c_str());
     return false;
   };
+  // A check skipped for want of its trigger could have found nothing: the first
+  // problem reported is the same.
+  std::vector<Triggers> triggers;
+  triggers.reserve(sections.size());
+  bool bitwise = false;
   for (std::size_t s = 0; s < sections.size(); ++s) {
     const std::vector<ScriptToken>& tokens = tokensOf(s);
+    const Triggers& found = triggers.emplace_back(TriggersOf(tokens));
+    bitwise = bitwise || found.bitwise;
     if (TextCheck problem = NameProblem(tokens)) return report(s, problem);
-    if (TextCheck problem = TraitProblem(tokens)) return report(s, problem);
-    if (TextCheck problem = HiddenConstructorProblem(tokens)) return report(s, problem);
-    if (TextCheck problem = TrailingCommaProblem(tokens)) return report(s, problem);
-    if (TextCheck problem = ListNullProblem(tokens)) return report(s, problem);
+    if (found.traits)
+      if (TextCheck problem = TraitProblem(tokens)) return report(s, problem);
+    if (found.hidden)
+      if (TextCheck problem = HiddenConstructorProblem(tokens)) return report(s, problem);
+    if (found.trailingComma)
+      if (TextCheck problem = TrailingCommaProblem(tokens)) return report(s, problem);
+    if (found.null)
+      if (TextCheck problem = ListNullProblem(tokens)) return report(s, problem);
     if (TextCheck problem = NestingProblem(tokens)) return report(s, problem);
-    if (TextCheck problem = NullOperandProblem(tokens)) return report(s, problem);
+    if (found.null)
+      if (TextCheck problem = NullOperandProblem(tokens)) return report(s, problem);
   }
+  // What may return void is only asked where a bitwise operator could take it.
+  if (!bitwise) return true;
   VoidCallables voids(&RegisteredVoids(engine));
   for (std::size_t s = 0; s < sections.size(); ++s) voids.AddDeclarations(tokensOf(s));
   for (std::size_t s = 0; s < sections.size(); ++s) voids.AddHandles(tokensOf(s));
   for (std::size_t s = 0; s < sections.size(); ++s)
-    if (TextCheck problem = VoidOperandProblem(tokensOf(s), voids)) return report(s, problem);
+    if (triggers[s].bitwise)
+      if (TextCheck problem = VoidOperandProblem(tokensOf(s), voids)) return report(s, problem);
   return true;
 }
