@@ -39,12 +39,11 @@ void StateSnapshot::Restore(asIScriptModule* module) {
     int typeId = 0;
     bool isConst = false;
     if (module->GetGlobalVar(i, &name, &nameSpace, &typeId, &isConst) < 0) continue;
-    const auto saved =
-        globalIndex.find(std::string(nameSpace ? nameSpace : "") + '\n' + (name ? name : ""));
-    if (saved == globalIndex.end()) continue;
-    Value& value = *globals[saved->second].value;
+    const Global* saved = SavedGlobal(i, name ? name : "", nameSpace ? nameSpace : "");
+    if (!saved) continue;
+    Value& value = *saved->value;
     void* address = module->GetAddressOfGlobalVar(i);
-    if (isConst || globals[saved->second].constant) {
+    if (isConst || saved->constant) {
       // A constant takes its value from the new text; an edit of its initialiser is
       // the point of reloading it. So does a variable that was one: its old value was
       // the old text's, never the game's. Handles to it follow it to its new object.
@@ -63,6 +62,20 @@ void StateSnapshot::Restore(asIScriptModule* module) {
     Materialize(*node);
     Drain();
   }
+}
+
+const StateSnapshot::Global* StateSnapshot::SavedGlobal(asUINT index, std::string_view name,
+                                                        std::string_view nameSpace) {
+  // Globals mostly keep their order: the same place is looked at first, and the index by
+  // name is made only when one has moved.
+  if (index < globals.size() && globals[index].name == name &&
+      globals[index].nameSpace == nameSpace)
+    return &globals[index];
+  if (globalIndex.empty())
+    for (std::size_t g = 0; g < globals.size(); ++g)
+      globalIndex.emplace(globals[g].nameSpace + '\n' + globals[g].name, g);
+  const auto found = globalIndex.find(std::string(nameSpace) + '\n' + std::string(name));
+  return found == globalIndex.end() ? nullptr : &globals[found->second];
 }
 
 asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {

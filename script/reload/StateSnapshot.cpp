@@ -73,7 +73,6 @@ void StateSnapshot::Store(asIScriptModule* module) {
   }
   const asUINT count = module->GetGlobalVarCount();
   globals.reserve(count);
-  globalIndex.reserve(count);
   for (asUINT i = 0; i < count; ++i) {
     const char* name = nullptr;
     const char* nameSpace = nullptr;
@@ -82,7 +81,6 @@ void StateSnapshot::Store(asIScriptModule* module) {
     if (module->GetGlobalVar(i, &name, &nameSpace, &typeId, &isConst) < 0) continue;
     Global global{name ? name : "", nameSpace ? nameSpace : "", NewValue(), isConst};
     StoreValue(*global.value, module->GetAddressOfGlobalVar(i), typeId);
-    globalIndex.emplace(global.nameSpace + '\n' + global.name, globals.size());
     globals.push_back(std::move(global));
     DrainStoreQueue();
   }

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -207,6 +208,10 @@ class StateSnapshot {
     bool constant;  // its value came from the text, not from the running game
   };
 
+  // The saved global of that name, looked for first at the new global's index.
+  const Global* SavedGlobal(AngelScript::asUINT index, std::string_view name,
+                            std::string_view nameSpace);
+
   // Store side.
   void StoreValue(Value& value, void* address, int typeId);
   void StoreFunction(Value& value, AngelScript::asIScriptFunction* function);
@@ -302,7 +307,8 @@ class StateSnapshot {
   const std::vector<int>* lastMatch = nullptr;
 
   std::vector<Global> globals;
-  std::unordered_map<std::string, std::size_t> globalIndex;  // namespace + '\n' + name
+  // Namespace + '\n' + name: made on the first global that is not at its old place.
+  std::unordered_map<std::string, std::size_t> globalIndex;
   std::vector<Node*> extras;
   std::vector<Node*> functionTargets;  // the objects of saved delegates
   AddressMap<Node> nodesByAddress;

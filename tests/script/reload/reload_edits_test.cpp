@@ -32,6 +32,11 @@ TEST_P(EditsTest, ReloadSurvivesAndKeepsTheRest) {
 }
 
 const Edit kEdits[] = {
+    {"GlobalsAddedBeforeAndReordered",
+     "int a; int b; string s; void step() { a = 1; b = 2; s = 'x'; }",
+     "int c = 7; string s; namespace N { int a = 3; } int b; int a; string result;\n"
+     "void check() { result = '' + a + b + s + c + N::a; }",
+     "12x73"},
     {"ClassOfGlobalHandleRemoved",
      "class Foo { int x; } Foo@ f = Foo(); int kept; void step() { f.x = 1; kept = 4; }",
      "int kept; string result; void check() { result = '' + kept; }", "4"},
