@@ -444,9 +444,14 @@ StateSnapshot::Value* StateSnapshot::NewValue() { return &values.emplace_back();
 
 StateSnapshot::Value* StateSnapshot::NewValues(std::size_t count) {
   if (count == 0) return nullptr;
-  constexpr std::size_t kBlock = 4096;
+  // Blocks start small and double: a small state's reload neither makes nor frees a
+  // block large enough for the allocator to map pages for it or to tidy its whole heap
+  // when it goes.
+  constexpr std::size_t kFirstBlock = 128, kLargestBlock = 4096;
   if (valueBlockUsed + count > valueBlockSize) {
-    valueBlockSize = std::max(kBlock, count);
+    const std::size_t next =
+        valueBlockSize == 0 ? kFirstBlock : std::min(kLargestBlock, valueBlockSize * 2);
+    valueBlockSize = std::max(next, count);
     valueBlocks.emplace_back(new Value[valueBlockSize]);
     valueBlockUsed = 0;
   }
