@@ -1,6 +1,7 @@
 #include "script/guards/ScriptText.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -206,11 +207,19 @@ TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens) {
   return std::nullopt;
 }
 
-bool TextsFitTheEngine(asIScriptEngine* engine, std::vector<ScriptSection>& sections) {
-  for (ScriptSection& section : sections)
-    if (!section.tokens) section.tokens = CodeTokens(engine, section.text);
-  const auto tokensOf = [&sections](std::size_t s) -> const std::vector<ScriptToken>& {
-    return *sections[s].tokens;
+bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
+  std::deque<std::vector<ScriptToken>> read;  // of the sections whose caller read none
+  std::vector<const std::vector<ScriptToken>*> tokens;
+  tokens.reserve(sections.size());
+  for (const ScriptSection& section : sections) {
+    if (section.tokens) {
+      tokens.push_back(section.tokens);
+    } else {
+      tokens.push_back(&read.emplace_back(CodeTokens(engine, section.text)));
+    }
+  }
+  const auto tokensOf = [&tokens](std::size_t s) -> const std::vector<ScriptToken>& {
+    return *tokens[s];
   };
 
   // No code at all would still build where a pre-build callback adds a section of its

@@ -7,7 +7,6 @@
 #include <angelscript.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +16,15 @@
 struct ScriptSection {
   std::string name;       // as the engine reports it
   std::string_view text;  // not owned
-  // The text's code tokens, where the caller has read them already; read here otherwise.
-  std::optional<std::vector<ScriptToken>> tokens;
+  // The text's code tokens where the caller has read them already (not owned); read here
+  // otherwise.
+  const std::vector<ScriptToken>* tokens = nullptr;
 };
 
 // Writes an error message through the engine for the first problem found and returns
 // false; true when the texts may be built.
-bool TextsFitTheEngine(AngelScript::asIScriptEngine* engine, std::vector<ScriptSection>& sections);
+bool TextsFitTheEngine(AngelScript::asIScriptEngine* engine,
+                       const std::vector<ScriptSection>& sections);
 
 // A type name of 100 characters or more fails an internal assertion, and a class or
 // interface named with one of the modifier words ("class shared {}") crashes the build.

@@ -106,6 +106,12 @@ std::uint32_t FlagsOf(std::string_view token) {
 // (a name or a keyword, without unicode names), which the engine only classes.
 std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view text) {
   std::vector<ScriptToken> tokens;
+  CodeTokens(engine, text, tokens);
+  return tokens;
+}
+
+void CodeTokens(asIScriptEngine* engine, std::string_view text, std::vector<ScriptToken>& tokens) {
+  tokens.clear();
   tokens.reserve(text.size() / 4);
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
@@ -136,7 +142,6 @@ std::vector<ScriptToken> CodeTokens(asIScriptEngine* engine, std::string_view te
     if (kind != asTC_WHITESPACE && kind != asTC_COMMENT) tokens.push_back({token, kind, flags});
     at += length;
   }
-  return tokens;
 }
 
 TextPosition PositionOf(std::string_view text, const ScriptToken& token) {

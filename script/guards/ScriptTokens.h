@@ -29,6 +29,10 @@ struct ScriptToken {
 
 // The code tokens of a text: whitespace and comments are left out.
 std::vector<ScriptToken> CodeTokens(AngelScript::asIScriptEngine* engine, std::string_view text);
+// The same into `tokens`, emptied first: a caller that reads text after text keeps its room
+// (a large block freed makes the allocator tidy its whole heap).
+void CodeTokens(AngelScript::asIScriptEngine* engine, std::string_view text,
+                std::vector<ScriptToken>& tokens);
 
 // Where a token of the text stands, counted from 1 as the engine reports places.
 struct TextPosition {

@@ -128,7 +128,7 @@ int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* bui
     }
     site->files.push_back(section);
   }
-  site->sections.push_back({section, text, std::nullopt});
+  site->sections.push_back({section, text, nullptr});
   return builder->AddSectionFromMemory(section.c_str(), text.data(),
                                        static_cast<unsigned>(text.size()));
 }
@@ -216,13 +216,13 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   if (builder.StartNewModule(engine, kScratchModule) < 0) return false;
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return false;
-  IncludeSite site{reader, {}, {}, {}, {{name, std::string_view(text, length), std::nullopt}}};
+  IncludeSite site{reader, {}, {}, {}, {{name, std::string_view(text, length), nullptr}}};
   IncludeScope includes(builder, &site);
   faults.FileBuilding(name);
   // The script's own text is read once, for the checks and to see what the builder
   // would do with it.
   const std::string_view whole(length ? text : "", length);
-  std::vector<ScriptToken> tokens = CodeTokens(engine, whole);
+  CodeTokens(engine, whole, tokens);
   // An include that cannot be read fails the build: without it the module would
   // lose the code it brings.
   const bool added =
@@ -230,7 +230,7 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
           ? scratch->AddScriptSection(name.c_str(), whole.data(), whole.size(), 0) >= 0
           : builder.AddSectionFromMemory(name.c_str(), whole.data(),
                                          static_cast<unsigned>(whole.size())) >= 0;
-  site.sections.front().tokens = std::move(tokens);
+  site.sections.front().tokens = &tokens;
   if (added && !TextsFitTheEngine(engine, site.sections)) return false;
   // The scratch build runs no global initialisers yet: they run once the build is
   // known to have succeeded, so they make entities and bind hooks once.

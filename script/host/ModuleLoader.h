@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/guards/ScriptTokens.h"
+
 namespace sf {
 class InputStream;
 }
@@ -80,4 +82,6 @@ class ModuleLoader {
   std::unordered_map<std::string, std::set<std::string>> includes;
   PreBuildCallback preBuildCallback;
   AngelScript::CScriptBuilder builder;
+  // The tokens of the script text being built; its room is kept from load to load.
+  std::vector<ScriptToken> tokens;
 };
