@@ -31,29 +31,10 @@ Triggers TriggersOf(const std::vector<ScriptToken>& tokens) {
   for (std::size_t n = 0; n < tokens.size(); ++n) {
     const std::string_view t = tokens[n].text;
     if (tokens[n].flags & kBitwise) found.bitwise = true;
-    switch (t.size()) {
-      case 1:
-        if (t[0] == ',' && n + 1 < tokens.size() && tokens[n + 1].text == "}")
-          found.trailingComma = true;
-        break;
-      case 4:
-        if (t == "null") found.null = true;
-        break;
-      case 5:
-        if (t == "final") found.traits = true;
-        break;
-      case 7:
-        if (t == "private") found.hidden = true;
-        break;
-      case 8:
-        if (t == "override") found.traits = true;
-        break;
-      case 9:
-        if (t == "protected") found.hidden = true;
-        break;
-      default:
-        break;
-    }
+    if (t == "null") found.null = true;
+    if (t == "override" || t == "final") found.traits = true;
+    if (t == "private" || t == "protected") found.hidden = true;
+    if (t == "," && n + 1 < tokens.size() && tokens[n + 1].text == "}") found.trailingComma = true;
   }
   return found;
 }
@@ -138,12 +119,6 @@ TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens) {
   const auto isClass = [&classes](std::string_view name) {
     return std::find(classes.begin(), classes.end(), name) != classes.end();
   };
-  const auto isPrimitive = [](std::string_view t) {
-    for (const char* name : {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
-                             "uint16", "uint32", "uint64", "float", "double", "void"})
-      if (t == name) return true;
-    return false;
-  };
   for (std::size_t n = 0; n + 3 < tokens.size(); ++n) {
     if (tokens[n].text != "private" && tokens[n].text != "protected") continue;
     if (!isClass(tokens[n + 1].text) || tokens[n + 2].text != "(") continue;
@@ -160,7 +135,7 @@ TextCheck HiddenConstructorProblem(const std::vector<ScriptToken>& tokens) {
     }
     std::size_t type = n + 3;
     if (type < end && tokens[type].text == "const") ++type;
-    if (end == tokens.size() || type >= end || commas > 0 || isPrimitive(tokens[type].text))
+    if (end == tokens.size() || type >= end || commas > 0 || IsPrimitiveTypeWord(tokens[type].text))
       continue;
     return TextProblem{n, "A " + std::string(tokens[n].text) +
                               " constructor cannot take one parameter of an object type"};

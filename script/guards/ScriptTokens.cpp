@@ -144,6 +144,13 @@ void CodeTokens(asIScriptEngine* engine, std::string_view text, std::vector<Scri
   }
 }
 
+bool IsPrimitiveTypeWord(std::string_view word) {
+  for (const char* name : {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
+                           "uint16", "uint32", "uint64", "float", "double", "void"})
+    if (word == name) return true;
+  return false;
+}
+
 TextPosition PositionOf(std::string_view text, const ScriptToken& token) {
   TextPosition position{1, 1};
   const std::size_t end = static_cast<std::size_t>(token.text.data() - text.data());

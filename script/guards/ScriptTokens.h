@@ -34,6 +34,9 @@ std::vector<ScriptToken> CodeTokens(AngelScript::asIScriptEngine* engine, std::s
 void CodeTokens(AngelScript::asIScriptEngine* engine, std::string_view text,
                 std::vector<ScriptToken>& tokens);
 
+// Whether a word names a primitive type (`int`, `float`, `void`, ...).
+bool IsPrimitiveTypeWord(std::string_view word);
+
 // Where a token of the text stands, counted from 1 as the engine reports places.
 struct TextPosition {
   int row;

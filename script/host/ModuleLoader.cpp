@@ -135,9 +135,9 @@ int IncludeNextToFile(const char* include, const char* from, CScriptBuilder* bui
 
 // Whether the script builder would take nothing out of a text: no directive (`#include`,
 // `#if`, `#pragma`) and no metadata, a bracket that opens a declaration (`[name] void f()`,
-// also after the words that may come before a class). A bracket after a name, a type word,
-// `)` or `]` indexes or makes an array type; any other is taken for metadata. Such a text
-// goes to the module as it is: the builder would read it once more, token by token.
+// also after the words that may come before a class). A bracket after a name, a primitive
+// type word, `)` or `]` indexes or makes an array type; any other is taken for metadata. Such a
+// text goes to the module as it is: the builder would read it once more, token by token.
 bool LeavesTheBuilderNothing(std::string_view text, const std::vector<ScriptToken>& tokens) {
   if (std::memchr(text.data(), '#', text.size())) return false;
   const auto indexes = [](const ScriptToken& before) {
@@ -145,10 +145,7 @@ bool LeavesTheBuilderNothing(std::string_view text, const std::vector<ScriptToke
     if (t == ")" || t == "]") return true;
     if (before.kind == asTC_IDENTIFIER)
       return t != "shared" && t != "abstract" && t != "mixin" && t != "external";
-    for (const char* type : {"bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
-                             "uint16", "uint32", "uint64", "float", "double"})
-      if (t == type) return true;
-    return false;
+    return IsPrimitiveTypeWord(t);
   };
   for (std::size_t n = 0; n < tokens.size(); ++n)
     if (tokens[n].text == "[" && (n == 0 || !indexes(tokens[n - 1]))) return false;
