@@ -13,6 +13,8 @@
 
 #include "app/Display.h"
 #include "app/ErrorPanel.h"
+#include "app/FramePacer.h"
+#include "app/LinuxFrameClock.h"
 #include "app/MainLoop.h"
 #include "app/ScriptSetup.h"
 #include "game/GameState.h"
@@ -110,7 +112,6 @@ void Application::Run() {
 
   window.create(sf::VideoMode(800, 600, 32), "Kestrunel #34", sf::Style::Default,
                 sf::ContextSettings());
-  window.setFramerateLimit(frameLimit);
   ErrorPanel panel(scripts.Faults(), Get<sf::Font>());  // outlives the loop that draws it
   MainLoop loop(window, *stateManager, scripts, watcher);
   if (errorPanel) loop.overlay = &panel;
@@ -127,9 +128,11 @@ void Application::Run() {
   loop.removedFile = [state](const std::string& path) { state->FileRemoved(path); };
   loop.worldView = window.getView();  // a view the state set while entering stays
 
-  loop.Begin(Now());
+  LinuxFrameClock frameClock;
+  FramePacer pacer(frameClock, frameLimit);
+  loop.Begin(pacer.Start());
   while (window.isOpen()) {
-    loop.Frame(Now());
+    loop.Frame(pacer.Next());
     // The state is the manager's and stays current while the window is open.
     if (state->QuitAsked()) window.close();
   }

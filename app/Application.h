@@ -39,7 +39,7 @@ class Application {
   void Run();
   // Whether Run draws the panel of script faults over the game (it does by default).
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
-  // Frames per second Run holds the window to; 0 (the default) never waits.
+  // Frames per second Run holds the frames to (FramePacer); 0 (the default) never waits.
   void SetFrameLimit(unsigned fps) { frameLimit = fps; }
 
   StateManager& States() { return *stateManager; }

@@ -41,8 +41,15 @@ void MainLoop::Frame(Timestamp now) {
 
   HandleChangedFile();
 
+  // Every event waiting when the frame starts, in order. Events that come while these are
+  // handled wait for the next frame, so slow handlers cannot keep a frame from ending.
+  waiting.clear();
   sf::Event event;
-  if (pollEvent(event)) HandleEvent(event);
+  while (waiting.size() < kMaxEventsPerFrame && pollEvent(event)) waiting.push_back(event);
+  for (const sf::Event& e : waiting) {
+    HandleEvent(e);
+    if (e.type == sf::Event::Closed) break;  // the loop ends with this frame
+  }
 
   IState* state = states.current;
   while (stepper.Step()) {

@@ -1,18 +1,20 @@
 #pragma once
-// One frame of the game loop: a changed file, one window event, fixed steps,
+// One frame of the game loop: a changed file, the waiting window events, fixed steps,
 // the frame update, world and interface drawing, and a garbage-collection step
 // every two seconds. Frame times come from the caller, so tests can drive it.
 
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <SFML/Window/Event.hpp>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/FixedStepper.h"
 #include "base/Time.h"
 
 namespace sf {
-class Event;
 class RenderWindow;
 }  // namespace sf
 class FileWatcher;
@@ -29,6 +31,9 @@ class MainLoop {
  public:
   static constexpr Timespan kTickLength{15000000};
   static constexpr Timespan kCollectionInterval{2000000000};
+  // A bound on the events one frame takes, only for a source that never runs dry; the
+  // window's queue of events empties long before it.
+  static constexpr std::size_t kMaxEventsPerFrame = 10000;
 
   MainLoop(sf::RenderWindow& window, StateManager& states, ScriptManager& scripts,
            FileWatcher& watcher);
@@ -61,4 +66,5 @@ class MainLoop {
   FixedStepper stepper{kTickLength};
   Timestamp last;
   Timestamp nextCollection;
+  std::vector<sf::Event> waiting;  // this frame's events, kept for its capacity
 };

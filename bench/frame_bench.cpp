@@ -3,6 +3,8 @@
 // drawing through the renderer), against a bare loop that issues the same draw calls
 // from geometry made beforehand, in the same window, in alternating rounds.
 
+#include <time.h>
+
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/ConvexShape.hpp>
 #include <SFML/Graphics/Font.hpp>
@@ -11,6 +13,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FramePacer.h"
+#include "app/LinuxFrameClock.h"
 #include "bench/Bench.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
@@ -28,6 +33,10 @@
 namespace {
 
 constexpr int kFramesPerRound = 60;
+// The frame cap's rows: rounds of two seconds at 60 frames a second, in turn.
+constexpr unsigned kCappedFps = 60;
+constexpr int kCappedFrames = 120;
+constexpr int kCappedRounds = 3;
 constexpr int kRounds = 15;
 // Marks are spread over their lifetime, so a slow frame sees a few of them expire.
 constexpr std::size_t kMarksExpiringInAFrame = 16;
@@ -130,6 +139,19 @@ class BareFrame {
   sf::Text text;
 };
 
+double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of wall time and of CPU time (every thread of the process: the graphics
+// driver draws on threads of its own) over a run of frames.
+struct Spent {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
 }  // namespace
 
 std::vector<bench::Row> FrameRows() {
@@ -162,5 +184,58 @@ std::vector<bench::Row> FrameRows() {
   if (fewest + kMarksExpiringInAFrame < ParticleLayer::kCapacity)
     throw std::runtime_error("the track layer was not kept full: " + std::to_string(fewest) +
                              " marks in a frame");
-  return {bench::RateRow(frame)};
+
+  // The frame cap, side by side with the window library's own limit over the same draws:
+  // the mean period against the one asked for, and the CPU time that the waiting costs.
+  LinuxFrameClock clock;
+  Spent capped, limited;
+  auto cappedRound = [&] {
+    FramePacer pacer(clock, kCappedFps);
+    const double cpu = ProcessCpuSeconds();
+    const Timestamp first = pacer.Start();
+    loop.Begin(first);
+    Timestamp last = first;
+    for (int i = 0; i < kCappedFrames; ++i) {
+      marks.TopUp();
+      loop.Frame(last = pacer.Next());
+    }
+    capped.cpu += ProcessCpuSeconds() - cpu;
+    capped.wall += std::chrono::duration<double>(last - first).count();
+  };
+  auto limitedRound = [&] {
+    window.setFramerateLimit(kCappedFps);
+    bare.Draw(window, loop.worldView, loop.uiView);  // the limit counts from this frame
+    const double cpu = ProcessCpuSeconds();
+    const Timestamp first = Now();
+    for (int i = 0; i < kCappedFrames; ++i) bare.Draw(window, loop.worldView, loop.uiView);
+    limited.cpu += ProcessCpuSeconds() - cpu;
+    limited.wall += std::chrono::duration<double>(Now() - first).count();
+    window.setFramerateLimit(0);
+  };
+  for (int i = 0; i < kCappedRounds; ++i) {
+    cappedRound();
+    limitedRound();
+  }
+  const double asked = 1.0 / kCappedFps;
+  const double period = capped.wall / (kCappedFrames * kCappedRounds);
+  const double off = period / asked - 1.0;
+  const bench::Row periodRow = {
+      "Frame cap at --fps 60: mean period of the game's frames against the one asked for",
+      bench::Human(period) + " (limit of the window library: " +
+          bench::Human(limited.wall / (kCappedFrames * kCappedRounds)) + ")",
+      bench::Human(asked) + " asked",
+      bench::Format("%+.2f%%", off * 100.0),
+      "within 1%",
+      off <= 0.01 && off >= -0.01};
+  const double cappedRate = capped.cpu / capped.wall;
+  const double limitedRate = limited.cpu / limited.wall;
+  const bench::Row cpuRow = {
+      "CPU time a second at --fps 60: the game's loop and cap against the same draws under "
+      "the window library's limit",
+      bench::Human(cappedRate) + "/s",
+      bench::Human(limitedRate) + "/s",
+      bench::Format("%.2f", cappedRate / limitedRate),
+      "<= 1.50",
+      cappedRate <= 1.5 * limitedRate};
+  return {bench::RateRow(frame), periodRow, cpuRow};
 }

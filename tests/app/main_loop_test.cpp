@@ -98,19 +98,69 @@ class MainLoopTest : public ::testing::Test {
   Timestamp start{Timespan(1000000000)};
 };
 
-TEST_F(MainLoopTest, FrameOrderAndOneEventPerFrame) {
-  queued.push_back(Text('0'));
-  queued.push_back(Text('1'));
+// Events come faster than frames under load (mouse motion): a frame that took only some
+// of them would fall further behind with every frame.
+TEST_F(MainLoopTest, AFrameTakesEveryWaitingEventInOrderBeforeItsSteps) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    sf::Event e = Text(static_cast<sf::Uint32>('a' + i % 26));
+    if (i % 3 == 1) {
+      e.type = sf::Event::KeyPressed;
+      e.key.code = sf::Keyboard::Num1;
+    } else if (i % 3 == 2) {
+      e.type = sf::Event::MouseMoved;
+    }
+    queued.push_back(e);
+    expected.push_back("event " + std::to_string(e.type));
+  }
   loop.Frame(start + ms(40));
-  const std::vector<std::string> first = {"event 4",         "tick 15000000", "tick 15000000",
-                                          "update 40000000", "draw",          "drawui"};
-  EXPECT_EQ(calls, first);
+  for (const char* rest : {"tick 15000000", "tick 15000000", "update 40000000", "draw", "drawui"})
+    expected.push_back(rest);
+  EXPECT_EQ(calls, expected);
+  EXPECT_TRUE(queued.empty());
+
+  // What arrives between frames is all taken by the next one.
   calls.clear();
+  queued = {Text('0'), Text('1')};
   loop.Frame(start + ms(45));  // 10 ms carried + 5 ms: one step
-  const std::vector<std::string> second = {"event 4", "tick 15000000", "update 5000000", "draw",
-                                           "drawui"};
+  const std::vector<std::string> second = {"event 4",        "event 4", "tick 15000000",
+                                           "update 5000000", "draw",    "drawui"};
   EXPECT_EQ(calls, second);
   EXPECT_TRUE(queued.empty());
+}
+
+// The frame takes what was waiting when it began; what comes while it handles those is
+// the next frame's, so handlers slower than the events cannot keep a frame from ending.
+TEST_F(MainLoopTest, EventsThatComeWhileAFrameHandlesItsOwnWaitForTheNext) {
+  struct Echo : RecordingState {
+    std::deque<sf::Event>* queue = nullptr;
+    void OnEvent(const sf::Event& e) override {
+      RecordingState::OnEvent(e);
+      queue->push_back(e);
+    }
+  };
+  auto* echo = new Echo();
+  echo->queue = &queued;
+  states.SetState(echo, true);
+  queued = {Text('0'), Text('1')};
+  loop.Frame(start + ms(1));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"event 4", "event 4", "update 1000000", "draw", "drawui"}));
+  EXPECT_EQ(queued.size(), 2u);
+
+  // A source that never runs dry still lets the frame end, after its bound.
+  calls.clear();
+  int polled = 0;
+  loop.pollEvent = [&polled](sf::Event& e) {
+    ++polled;
+    e = Text('x');
+    return true;
+  };
+  states.SetState(new RecordingState(), true);
+  loop.Frame(start + ms(2));
+  EXPECT_EQ(polled, static_cast<int>(MainLoop::kMaxEventsPerFrame));
+  EXPECT_EQ(calls.size(), MainLoop::kMaxEventsPerFrame + 3);
+  EXPECT_EQ(calls.back(), "drawui");
 }
 
 TEST_F(MainLoopTest, ClosedAndResizedAreHandledByTheLoopAndTheFrameStillRuns) {
@@ -118,7 +168,8 @@ TEST_F(MainLoopTest, ClosedAndResizedAreHandledByTheLoopAndTheFrameStillRuns) {
   closed.type = sf::Event::Closed;
   sf::Event resized;
   resized.type = sf::Event::Resized;
-  queued = {resized, closed};
+  // What follows a Closed is not handled: the loop ends with this frame.
+  queued = {resized, closed, Text('0')};
   loop.Frame(start + ms(1));
   loop.Frame(start + ms(2));
   EXPECT_FALSE(window.isOpen());
@@ -181,15 +232,16 @@ TEST(MainLoopHooks, StateFirstThenHook) {
   states.SetState(new Printing(), false);
   FileWatcher watcher;
   MainLoop loop(window, states, h.scripts, watcher);
-  loop.pollEvent = [](sf::Event& e) {
+  sf::Uint32 next = 48;
+  loop.pollEvent = [&next](sf::Event& e) {
     e.type = sf::Event::TextEntered;
-    e.text.unicode = 49;
-    return true;
+    e.text.unicode = next;
+    return next++ < 50;
   };
   loop.Begin(Timestamp());
   h.ClearOutput();
   loop.Frame(Timestamp() + ms(1));
-  EXPECT_EQ(h.Out(), "state text 49\nhook text 49\n");
+  EXPECT_EQ(h.Out(), "state text 48\nhook text 48\nstate text 49\nhook text 49\n");
 }
 
 // The renderer maps through the view of the hook it is given: the world view in "Draw",

@@ -1,0 +1,32 @@
+#pragma once
+// The frame cap: frames start on a grid of absolute deadlines, one period apart, so a
+// late wake-up or a slow frame shortens the next wait instead of lengthening every
+// period. A frame more than a period late starts a new grid at once: no burst of frames
+// to catch up.
+
+#include <cstdint>
+
+#include "app/FrameClock.h"
+#include "base/Time.h"
+
+class FramePacer {
+ public:
+  // `fps` 0 never waits. `clock` is not owned and must outlive the pacer.
+  FramePacer(FrameClock& clock, unsigned fps);
+
+  // The grid starts now; returns the time, for the first frame.
+  Timestamp Start();
+  // Waits for the next deadline of the grid and returns the time then, for the frame.
+  Timestamp Next();
+
+  // The deadline that Next waits for now (the last one when fps is 0).
+  Timestamp Deadline() const;
+
+ private:
+  FrameClock& clock;
+  unsigned fps;
+  // Deadline n is base + n seconds / fps, worked out exactly; the base moves on a
+  // whole second at a time so that n stays small.
+  Timestamp base;
+  std::int64_t frame = 0;
+};
