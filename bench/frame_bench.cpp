@@ -33,9 +33,9 @@
 namespace {
 
 constexpr int kFramesPerRound = 60;
-// The frame cap's rows: rounds of two seconds at 60 frames a second, in turn.
+// The frame cap's rows: rounds of three seconds at 60 frames a second, in turn.
 constexpr unsigned kCappedFps = 60;
-constexpr int kCappedFrames = 120;
+constexpr int kCappedFrames = 180;
 constexpr int kCappedRounds = 3;
 constexpr int kRounds = 15;
 // Marks are spread over their lifetime, so a slow frame sees a few of them expire.
