@@ -4,25 +4,25 @@ FramePacer::FramePacer(FrameClock& clock, unsigned fps) : clock(clock), fps(fps)
 
 Timestamp FramePacer::Start() {
   base = clock.Now();
-  frame = 0;
+  // The grid's first deadline is now: the first frame is not held back.
+  frame = -1;
   return base;
 }
 
-Timestamp FramePacer::Deadline() const {
-  if (fps == 0) return base;
-  return base + Timespan(frame * 1000000000 / fps);
-}
+Timestamp FramePacer::At(std::int64_t n) const { return base + Timespan(n * 1000000000 / fps); }
+
+Timestamp FramePacer::Deadline() const { return fps == 0 ? base : At(frame + 1); }
 
 Timestamp FramePacer::Next() {
   const Timestamp now = clock.Now();
   if (fps == 0) return now;
-  const Timestamp previous = Deadline();
+  const Timestamp previous = At(frame);
   ++frame;
   if (frame == fps) {
     base += Timespan(1000000000);
     frame = 0;
   }
-  const Timestamp due = Deadline();
+  const Timestamp due = At(frame);
   if (now - due >= due - previous) {
     // Behind by a whole period or more: this frame starts the grid anew.
     base = now;

@@ -14,19 +14,21 @@ class FramePacer {
   // `fps` 0 never waits. `clock` is not owned and must outlive the pacer.
   FramePacer(FrameClock& clock, unsigned fps);
 
-  // The grid starts now; returns the time, for the first frame.
+  // The grid starts now, with the first frame's deadline; returns the time.
   Timestamp Start();
   // Waits for the next deadline of the grid and returns the time then, for the frame.
   Timestamp Next();
 
-  // The deadline that Next waits for now (the last one when fps is 0).
+  // The deadline that Next waits for now (the grid's start when fps is 0).
   Timestamp Deadline() const;
 
  private:
+  Timestamp At(std::int64_t n) const;
+
   FrameClock& clock;
   unsigned fps;
   // Deadline n is base + n seconds / fps, worked out exactly; the base moves on a
-  // whole second at a time so that n stays small.
+  // whole second at a time so that n stays small (-1 before the first frame).
   Timestamp base;
   std::int64_t frame = 0;
 };

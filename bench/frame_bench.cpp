@@ -191,16 +191,18 @@ std::vector<bench::Row> FrameRows() {
   Spent capped, limited;
   auto cappedRound = [&] {
     FramePacer pacer(clock, kCappedFps);
+    loop.Begin(pacer.Start());
+    // Each frame and the wait after it: as many periods as frames.
     const double cpu = ProcessCpuSeconds();
-    const Timestamp first = pacer.Start();
-    loop.Begin(first);
-    Timestamp last = first;
+    const Timestamp first = pacer.Next();  // at once
+    Timestamp now = first;
     for (int i = 0; i < kCappedFrames; ++i) {
       marks.TopUp();
-      loop.Frame(last = pacer.Next());
+      loop.Frame(now);
+      now = pacer.Next();
     }
     capped.cpu += ProcessCpuSeconds() - cpu;
-    capped.wall += std::chrono::duration<double>(last - first).count();
+    capped.wall += std::chrono::duration<double>(now - first).count();
   };
   auto limitedRound = [&] {
     window.setFramerateLimit(kCappedFps);

@@ -19,6 +19,8 @@ TEST(FramePacer, WaitsForDeadlinesOnAnExactGridWhateverTheLateness) {
     clock.lateness = us(80);
     FramePacer pacer(clock, fps);
     const Timestamp first = pacer.Start();
+    EXPECT_EQ(pacer.Next(), first);  // the first frame is not held back
+    EXPECT_TRUE(clock.sleeps.empty());
     const int frames = static_cast<int>(fps) * 3;
     Timestamp last;
     for (int n = 1; n <= frames; ++n) {
@@ -38,6 +40,7 @@ TEST(FramePacer, ASlowFrameShortensTheNextWait) {
   FakeFrameClock clock;
   FramePacer pacer(clock, 100);  // 10 ms
   const Timestamp first = pacer.Start();
+  pacer.Next();
   clock.now += ms(15);
   EXPECT_EQ(pacer.Next(), first + ms(15));  // late: no wait
   EXPECT_TRUE(clock.sleeps.empty());
@@ -52,6 +55,7 @@ TEST(FramePacer, AFrameMoreThanAPeriodLateStartsTheGridAnew) {
   FakeFrameClock clock;
   FramePacer pacer(clock, 100);
   const Timestamp first = pacer.Start();
+  pacer.Next();
   clock.now += ms(3000);
   const Timestamp resumed = pacer.Next();
   EXPECT_EQ(resumed, first + ms(3000));
@@ -61,12 +65,17 @@ TEST(FramePacer, AFrameMoreThanAPeriodLateStartsTheGridAnew) {
     EXPECT_EQ(pacer.Next(), resumed + n * ms(10));
   }
   EXPECT_EQ(clock.sleeps.size(), 3u);
-  // Exactly a period late is the edge: the grid starts anew there too.
+  // Exactly a period late is the edge: the grid starts anew there too; a little less is
+  // caught up on the grid.
+  ASSERT_EQ(pacer.Deadline(), resumed + ms(40));
+  clock.now = pacer.Deadline() + ms(10) - Timespan(1);
+  EXPECT_EQ(pacer.Next(), clock.now);
+  EXPECT_EQ(pacer.Deadline(), resumed + ms(50));
   clock.now = pacer.Deadline() + ms(10);
   const Timestamp edge = clock.now;
   EXPECT_EQ(pacer.Next(), edge);
-  clock.now += ms(1);
-  EXPECT_EQ(pacer.Next(), edge + ms(10));
+  EXPECT_EQ(pacer.Deadline(), edge + ms(10));
+  EXPECT_EQ(clock.sleeps.size(), 3u);
 }
 
 TEST(FramePacer, NoLimitNeverWaits) {
