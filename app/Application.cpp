@@ -17,6 +17,7 @@
 #include "app/ScriptSetup.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
+#include "script/calls/FaultLog.h"
 #include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
 #include "storage/DataFolder.h"
@@ -62,7 +63,11 @@ Application::Application()
 
 Application::~Application() {
   stateManager.reset();
+  // The fault log goes with the services; what scripts store while they end is still
+  // written, and trouble with it goes to standard error alone.
+  saveStore->SetReporter({});
   services.DestroyAll();
+  saveStore->Close();
 }
 
 void Application::Init() {
@@ -82,8 +87,18 @@ void Application::Init() {
   else
     Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");
 
-  saveStore->Load();
   ScriptManager& scripts = *Get<ScriptManager>();
+  // Trouble with the saved data is told as any problem is: standard error and the panel,
+  // where a write that works again takes its failure away.
+  FaultLog& faults = scripts.Faults();
+  saveStore->SetReporter({[&faults](const std::string& file, const std::string& message) {
+                            faults.ReportProblem(file, 0, message, Now());
+                          },
+                          [&faults](const std::string& file, const std::string& message) {
+                            std::cerr << file << ": " << message << std::endl;
+                            faults.FileBuilt(file);
+                          }});
+  saveStore->Load();
   AddScriptExtensions(scripts, *Get<ResourceManager>(), *saveStore);
   scripts.Init();
 
