@@ -240,7 +240,7 @@ void SaveStore::Flush() { Write(false); }
 void SaveStore::Close() { Write(true); }
 
 void SaveStore::Write(bool closing) {
-  if (!dirty || !writable) return;
+  if (!dirty || !writable || folder.empty()) return;
   const Timestamp now = clock();
   if (failing && !closing && now - lastTry < (changedSinceTry ? kRetryDelay : retryDelay)) return;
   if (!Claim()) return;
