@@ -63,11 +63,11 @@ Application::Application()
 
 Application::~Application() {
   stateManager.reset();
-  // The fault log goes with the services; what scripts store while they end is still
-  // written, and trouble with it goes to standard error alone.
+  // The fault log goes with the services. What scripts store while they end is still
+  // written, by the store's own end after them (the close path's last write), and
+  // trouble with it goes to standard error alone.
   saveStore->SetReporter({});
   services.DestroyAll();
-  saveStore->Close();
 }
 
 void Application::Init() {
