@@ -2,7 +2,9 @@
 too deep is set aside with one line while the game plays on and writes a small file;
 links planted at the names of a save (save.json itself, the temporary names) are
 replaced or ignored, never written through; a second game on the same data folder reads
-the values, says once that its changes will not be kept, and drops none of the first's."""
+the values, says once that its changes will not be kept, and drops none of the first's;
+a write blocked while the game runs is said once and reaches the disk when the game
+closes."""
 
 import json
 import os
@@ -121,6 +123,30 @@ def two_games(binary, content, data):
         first.cleanup()
 
 
+def blocked_write(binary, content, data):
+    shutil.rmtree(data, ignore_errors=True)
+    game = Game(binary, content, files={"Game/Counter.as": COUNTER}, data=data)
+    try:
+        wid = game.window()
+        game.wait_for(lambda: (saved(data) or {}).get("runs") == 1, "the first save")
+        save = os.path.join(data, "save.json")
+        os.remove(save)
+        os.makedirs(os.path.join(save, "in-the-way"))  # the rename over it fails
+        for n in range(1, 4):
+            game.type(wid, "1")
+            game.wait_for(lambda: game.stdout().count("typed") == n, f"key {n}")
+        game.wait_for(lambda: "Cannot save data" in game.stderr(), "the failure")
+        shutil.rmtree(save)
+        game.close_window(wid)
+        assert game.wait_exit() == 0, game.stderr()
+        assert saved(data) == {"runs": 1, "typed": 3}, saved(data)
+        errors = game.error_lines()
+        assert len(errors) == 2, errors
+        assert "Cannot save data" in errors[0] and "saved again" in errors[1], errors
+    finally:
+        game.cleanup()
+
+
 def main(binary, content):
     root = tempfile.mkdtemp(prefix="kestrunel-e2e-guards-")
     try:
@@ -128,6 +154,7 @@ def main(binary, content):
         deep_files(binary, content, data)
         planted_links(binary, content, data, os.path.join(root, "outside"))
         two_games(binary, content, data)
+        blocked_write(binary, content, data)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print("1 passed, 0 failed")
