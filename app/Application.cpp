@@ -19,6 +19,7 @@
 #include "app/ScriptSetup.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
+#include "script/calls/FaultLog.h"
 #include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
 #include "storage/DataFolder.h"
@@ -64,6 +65,10 @@ Application::Application()
 
 Application::~Application() {
   stateManager.reset();
+  // The fault log goes with the services. What scripts store while they end is still
+  // written, by the store's own end after them (the close path's last write), and
+  // trouble with it goes to standard error alone.
+  saveStore->SetReporter({});
   services.DestroyAll();
 }
 
@@ -84,8 +89,18 @@ void Application::Init() {
   else
     Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");
 
-  saveStore->Load();
   ScriptManager& scripts = *Get<ScriptManager>();
+  // Trouble with the saved data is told as any problem is: standard error and the panel,
+  // where a write that works again takes its failure away.
+  FaultLog& faults = scripts.Faults();
+  saveStore->SetReporter({[&faults](const std::string& file, const std::string& message) {
+                            faults.ReportProblem(file, 0, message, Now());
+                          },
+                          [&faults](const std::string& file, const std::string& message) {
+                            std::cerr << file << ": " << message << std::endl;
+                            faults.FileBuilt(file);
+                          }});
+  saveStore->Load();
   AddScriptExtensions(scripts, *Get<ResourceManager>(), *saveStore);
   scripts.Init();
 

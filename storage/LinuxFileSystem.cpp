@@ -1,12 +1,17 @@
 #include "storage/LinuxFileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +28,21 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  // Closes now; false (errno set) when the close reports a failed write.
+  bool Close() {
+    const int was = fd;
+    fd = -1;
+    return close(was) == 0;
+  }
   int fd;
+};
+
+class FlockLock : public FileSystem::Lock {
+ public:
+  explicit FlockLock(int fd) : file(fd) {}
+
+ private:
+  Descriptor file;  // the lock goes with its last descriptor
 };
 
 std::string FolderOf(const std::string& path) {
@@ -35,7 +54,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 FileSystem::ReadStatus LinuxFileSystem::Read(const std::string& path, std::string& contents,
-                                             std::string& error) {
+                                             std::string& error, std::size_t limit) {
   // Not from a pipe or a device: opening one for reading could block the game.
   Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.fd < 0) {
@@ -54,6 +73,7 @@ FileSystem::ReadStatus LinuxFileSystem::Read(const std::string& path, std::strin
     return ReadStatus::kFailed;
   }
   contents.clear();
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return ReadStatus::kTooLarge;
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(file.fd, buffer, sizeof buffer);
@@ -62,6 +82,11 @@ FileSystem::ReadStatus LinuxFileSystem::Read(const std::string& path, std::strin
       if (errno == EINTR) continue;
       error = Reason("cannot read", path);
       return ReadStatus::kFailed;
+    }
+    // A file that grows while it is read is held to the limit all the same.
+    if (static_cast<std::size_t>(got) > limit - contents.size()) {
+      contents.clear();
+      return ReadStatus::kTooLarge;
     }
     contents.append(buffer, static_cast<std::size_t>(got));
   }
@@ -87,36 +112,34 @@ bool LinuxFileSystem::MakeFolders(const std::string& path, std::string& error) {
 
 bool LinuxFileSystem::WriteReplacing(const std::string& path, const std::string& contents,
                                      std::string& error) {
-  // The process id keeps two games (or two tests) sharing a folder off each other's
-  // temporary file.
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  {
-    Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.fd < 0) {
-      error = Reason("cannot create", temporary);
-      return false;
-    }
-    for (std::size_t done = 0; done < contents.size();) {
-      const ssize_t wrote = write(file.fd, contents.data() + done, contents.size() - done);
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        error = Reason("cannot write", temporary);
-        unlink(temporary.c_str());
-        return false;
-      }
-      done += static_cast<std::size_t>(wrote);
-    }
-    if (fsync(file.fd) != 0) {
-      error = Reason("cannot flush", temporary);
-      unlink(temporary.c_str());
-      return false;
-    }
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    error = Reason("cannot replace", path);
-    unlink(temporary.c_str());
+  // A name no one can know beforehand, created exclusively: a link or anything else
+  // planted beside the target is never opened, and two games never share a temporary.
+  std::vector<char> name(path.begin(), path.end());
+  const char suffix[] = ".tmp-XXXXXX";
+  name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminator
+  Descriptor file(mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW));
+  const std::string temporary(name.data());
+  if (file.fd < 0) {
+    error = Reason("cannot create", temporary);
     return false;
   }
+  const auto fail = [&](const char* what, const std::string& subject) {
+    error = Reason(what, subject);
+    unlink(temporary.c_str());
+    return false;
+  };
+  for (std::size_t done = 0; done < contents.size();) {
+    const ssize_t wrote = write(file.fd, contents.data() + done, contents.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write", temporary);
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (fsync(file.fd) != 0) return fail("cannot flush", temporary);
+  if (!file.Close()) return fail("cannot write", temporary);
+  // rename(2) replaces the name: a link at the target goes, what it pointed to stays.
+  if (rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace", path);
   // The new name is on disk only once its folder is; a failure here leaves the file
   // written, so it is not reported.
   Descriptor folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -130,7 +153,37 @@ bool LinuxFileSystem::Exists(const std::string& path) {
 }
 
 bool LinuxFileSystem::Rename(const std::string& from, const std::string& to, std::string& error) {
-  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // A file system without the flag: a second name made exclusively, then the first goes.
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+      return true;
+    }
+  }
   error = Reason("cannot rename " + from + " to", to);
   return false;
+}
+
+FileSystem::LockStatus LinuxFileSystem::TakeLock(const std::string& path,
+                                                 std::unique_ptr<Lock>& lock, std::string& error) {
+  Descriptor file(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+  if (file.fd < 0) {
+    error = Reason("cannot open", path);
+    return LockStatus::kFailed;
+  }
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "cannot lock " + path + ": not a plain file";
+    return LockStatus::kFailed;
+  }
+  while (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockStatus::kRefused;
+    error = Reason("cannot lock", path);
+    return LockStatus::kFailed;
+  }
+  lock = std::make_unique<FlockLock>(file.fd);
+  file.fd = -1;
+  return LockStatus::kTaken;
 }

@@ -1,15 +1,20 @@
 #pragma once
 #include "storage/FileSystem.h"
 
-// FileSystem on POSIX calls. WriteReplacing writes a temporary file beside the target,
+// FileSystem on POSIX calls. WriteReplacing writes a new file of a name the system picks
+// beside the target (opened exclusively, so nothing planted at a name is followed),
 // flushes it to the disk (fsync), renames it over the target and flushes the folder, so
-// the rename itself survives a power cut.
+// the rename itself survives a power cut. Locks are flock(2) locks, which belong to one
+// open of the file: two stores in one process conflict as two games do.
 class LinuxFileSystem : public FileSystem {
  public:
-  ReadStatus Read(const std::string& path, std::string& contents, std::string& error) override;
+  ReadStatus Read(const std::string& path, std::string& contents, std::string& error,
+                  std::size_t limit) override;
   bool MakeFolders(const std::string& path, std::string& error) override;
   bool WriteReplacing(const std::string& path, const std::string& contents,
                       std::string& error) override;
   bool Exists(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to, std::string& error) override;
+  LockStatus TakeLock(const std::string& path, std::unique_ptr<Lock>& lock,
+                      std::string& error) override;
 };

@@ -46,7 +46,7 @@ def run(binary, content, data, expect_runs):
 def main(binary, content):
     data = tempfile.mkdtemp(prefix="kestrunel-e2e-saved-")
     try:
-        folder = os.path.join(data, "missing", "kestrunel")  # made on the first save
+        folder = os.path.join(data, "missing", "kestrunel")  # made as the game starts
         assert run(binary, content, folder, 0) == []
         assert run(binary, content, folder, 1) == []
         save = os.path.join(folder, "save.json")

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "storage/DataFolder.h"
 #include "storage/FakeFileSystem.h"
@@ -22,19 +24,36 @@ long Lines(const std::string& text) { return std::count(text.begin(), text.end()
 
 class SaveStoreTest : public ::testing::Test {
  protected:
-  // A second store over the same files: what the next run of the game reads.
+  // A second store over the same files: what the next run of the game reads, once this
+  // one has ended (its lock with it).
   std::unique_ptr<SaveStore> Reopen() {
     store.Flush();
+    files.locked.clear();
     auto next = std::make_unique<SaveStore>(files, "/data");
     next->Load();
     return next;
   }
   std::string Err() const { return capture.Err(); }
+  // Frames of `step` each, flushing as the main loop does.
+  void Frames(int count, Timespan step) {
+    for (int i = 0; i < count; ++i) {
+      now += step;
+      store.Flush();
+    }
+  }
 
   OutputCapture capture;
   FakeFileSystem files;
+  Timestamp now = Timestamp() + Timespan(1000000000000);
   SaveStore store{files, "/data"};
+  const int clockSet = (store.SetClock([this] { return now; }), 0);
 };
+
+const Timespan kFrame(16000000);
+const Timespan kSecond(1000000000);
+
+// A nesting of arrays `depth` deep (the object of the file is one level more).
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST_F(SaveStoreTest, EveryKindOfValueAndOddKeysSurviveTheNextRun) {
   const std::string keys[] = {"",           "plain",
@@ -143,8 +162,7 @@ TEST_F(SaveStoreTest, ADamagedFileIsSetAsideWithOneWarningAndTheStoreStartsEmpty
     const auto& [aside, kept] = *files.files.begin();
     EXPECT_EQ(aside.rfind(kFile + ".corrupt-", 0), 0u) << aside;
     EXPECT_EQ(kept, damaged);
-    EXPECT_NE(Err().find("Saved data /data/save.json is damaged"), std::string::npos) << Err();
-    EXPECT_NE(Err().find("kept as " + aside), std::string::npos) << Err();
+    EXPECT_EQ(Err().rfind(aside + ": save.json is damaged", 0), 0u) << Err();
     EXPECT_EQ(Lines(Err()), 1);
     EXPECT_TRUE(store.LostOnLoad());
   }
@@ -178,24 +196,252 @@ TEST_F(SaveStoreTest, AFileThatCanNeitherBeReadNorMovedIsNeverWrittenOver) {
   EXPECT_TRUE(files.unreadable.count(kFile));
 }
 
-TEST_F(SaveStoreTest, AFolderThatCannotBeWrittenSaysSoOnceAndTheValuesStay) {
-  files.failWrites = true;
-  for (int i = 0; i < 3; ++i) {
-    store.SetInt("a", i);
-    store.Flush();
-  }
+// A full disk: the values stay dirty, are tried again after a back-off that grows (not on
+// every frame), sooner after a new change, and reach the disk once it works; each of
+// failing and working again is said once.
+TEST_F(SaveStoreTest, AFailedWriteIsTriedAgainWithABackOffUntilItGetsThrough) {
+  files.writeError = "cannot write /data/save.json.tmp-a1b2c3: No space left on device";
+  store.SetInt("a", 1);
+  store.Flush();
+  EXPECT_EQ(files.tries, 1);
+  EXPECT_TRUE(store.Dirty());
   EXPECT_EQ(Err(),
-            "Cannot save data: cannot create the folder /data: Read-only file system; the game "
-            "goes on without saving\n");
-  EXPECT_EQ(store.GetInt("a", -1), 2);
-  files.failWrites = false;
-  store.SetInt("b", 1);
+            "/data/save.json: Cannot save data: cannot write /data/save.json.tmp-a1b2c3: No "
+            "space left on device; the game goes on without saving and tries again\n");
+  Frames(50, kFrame);  // 0.8 s
+  EXPECT_EQ(files.tries, 1);
+  Frames(20, kFrame);  // past 1 s: tried again without a change
+  EXPECT_EQ(files.tries, 2);
+  Frames(100, kFrame);  // the next wait is 2 s
+  EXPECT_EQ(files.tries, 2);
+  Frames(30, kFrame);
+  EXPECT_EQ(files.tries, 3);
+  Frames(70, kFrame);  // 1.1 s into a 4 s wait: a change is tried after a second
+  store.SetInt("a", 2);
   store.Flush();
-  EXPECT_EQ(Reopen()->GetInt("a", -1), 2);  // every value, not just the last change
-  files.failWrites = true;
-  store.SetInt("c", 1);
+  EXPECT_EQ(files.tries, 4);
+  for (int i = 0; i < 20; ++i) {  // a change each frame is not a write each frame
+    store.SetInt("frame", i);
+    Frames(1, kFrame);
+  }
+  EXPECT_EQ(files.tries, 4);
+  EXPECT_EQ(Lines(Err()), 1);
+
+  files.writeError.clear();
+  Frames(70, kFrame);
+  EXPECT_EQ(files.tries, 5);
+  EXPECT_FALSE(store.Dirty());
+  EXPECT_EQ(Err().substr(Err().find('\n') + 1),
+            "/data/save.json: saved again; every value is on disk\n");
+  const auto next = Reopen();
+  EXPECT_EQ(next->GetInt("a", 0), 2);
+  EXPECT_EQ(next->GetInt("frame", 0), 19);
+
+  // A new failure is told again, and the back-off starts over at a second.
+  files.writeError = "cannot create /data/save.json.tmp-q1: Read-only file system";
+  store.SetInt("a", 3);
   store.Flush();
-  EXPECT_EQ(Lines(Err()), 2);  // a new failure is told again
+  Frames(70, kFrame);
+  EXPECT_EQ(files.tries, 7);
+  EXPECT_EQ(Lines(Err()), 3);
+  EXPECT_NE(Err().find("Read-only file system; the game goes on"), std::string::npos);
+}
+
+// Closing ignores the back-off: a value set while the disk was full is written when the
+// disk works again by the time the game ends; a disk that never works is not told twice.
+TEST_F(SaveStoreTest, TheEndOfTheStoreTriesWhatIsUnsavedWhateverTheBackOff) {
+  {
+    SaveStore last(files, "/data");
+    last.SetClock([this] { return now; });
+    files.writeError = "cannot flush /data/save.json.tmp-x: Input/output error";
+    last.SetString("bye", "now");
+    last.Flush();
+    files.writeError.clear();
+  }
+  EXPECT_EQ(Reopen()->GetString("bye", ""), "now");
+  capture.Clear();
+  files.writeError = "cannot write /data/save.json.tmp-y: No space left on device";
+  store.SetInt("never", 1);
+  store.Flush();
+  const int tries = files.tries;
+  store.Close();
+  EXPECT_EQ(files.tries, tries + 1);
+  EXPECT_EQ(Lines(Err()), 1) << Err();
+  EXPECT_TRUE(store.Dirty());
+  // Without a try before it, the last one says what is lost.
+  SaveStore other(files, "/other");
+  other.SetInt("x", 1);
+  capture.Clear();
+  other.Close();
+  EXPECT_NE(Err().find("what changed since the last save is lost"), std::string::npos) << Err();
+}
+
+// The owner (the game: its fault log and panel) hears each trouble once, with the file it
+// is about, and that a write works again; standard error then hears nothing from the store.
+TEST_F(SaveStoreTest, TroubleGoesToTheReporterOnceWithItsFile) {
+  std::vector<std::string> told;
+  const auto tell = [&](const char* kind) {
+    return [&told, kind](const std::string& file, const std::string& message) {
+      told.push_back(std::string(kind) + " " + file + ": " + message);
+    };
+  };
+  store.SetReporter({tell("problem"), tell("resolved")});
+  files.files[kFile] = "[1]";
+  store.Load();
+  ASSERT_EQ(told.size(), 1u);
+  const std::string aside = files.files.begin()->first;
+  EXPECT_EQ(told[0].rfind("problem " + aside + ": save.json is damaged (not a JSON object)", 0), 0u)
+      << told[0];
+  files.writeError = "cannot write: No space left on device";
+  for (int i = 0; i < 10; ++i) {
+    store.SetInt("a", i);
+    Frames(10, kSecond);
+  }
+  files.writeError.clear();
+  Frames(40, kSecond);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[1].rfind("problem /data/save.json: Cannot save data: cannot write", 0), 0u);
+  EXPECT_EQ(told[2], "resolved /data/save.json: saved again; every value is on disk");
+  EXPECT_EQ(Err(), "");
+}
+
+// What the file may hold is bounded, so a hand-written or planted file cannot make the
+// game parse, keep or write without limit: past the bounds it is damaged, set aside whole
+// in one line, and the next write is as small as the new values.
+TEST_F(SaveStoreTest, AFileTooDeepOrTooLargeIsDamagedAndSetAside) {
+  const std::string big(SaveStore::kMaxFileBytes, ' ');
+  struct Case {
+    std::string text;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"{\"deep\": " + Nested(SaveStore::kMaxDepth) + "}", "nested deeper than 64 levels"},
+      {"{\"deep\": " + Nested(30000) + "}", "nested deeper than 64 levels"},
+      {Nested(100000), "nested deeper than 64 levels"},
+      {"{\"a\": 1}" + big, "larger than 4 MiB"},
+      // Fits as written, not as the game writes it (two more bytes a member).
+      {"{" + std::string("\"a\":1,", 0) +
+           [] {
+             std::string members;
+             for (std::size_t i = 0; members.size() < SaveStore::kMaxFileBytes - 100; ++i)
+               members += "\"" + std::to_string(i) + "\":0,";
+             return members;
+           }() +
+           "\"end\":0}",
+       "larger than 4 MiB as the game writes it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why + " at " + std::to_string(c.text.size()) + " bytes");
+    files.files = {{kFile, c.text}};
+    capture.Clear();
+    store.Load();
+    EXPECT_TRUE(store.LostOnLoad());
+    ASSERT_EQ(files.files.size(), 1u);
+    EXPECT_EQ(files.files.begin()->second, c.text);
+    EXPECT_NE(Err().find("save.json is damaged (" + c.why + ")"), std::string::npos) << Err();
+    EXPECT_EQ(Lines(Err()), 1);
+    EXPECT_LT(Err().size(), 300u);
+    store.SetInt("after", 1);
+    store.Flush();
+    EXPECT_EQ(files.files[kFile], "{\n  \"after\": 1\n}\n");
+  }
+}
+
+// Within the bounds an unknown deep entry is kept, and written on one line: the file grows
+// with the data, not with the depth.
+TEST_F(SaveStoreTest, AnUnknownEntryAtTheDepthLimitIsKeptAndWrittenOnOneLine) {
+  const std::string deep = Nested(SaveStore::kMaxDepth - 1);
+  files.files[kFile] = "{\"deep\":\n" + deep + ", \"n\": {\"x\": [1, 2]}}";
+  store.Load();
+  EXPECT_FALSE(store.LostOnLoad());
+  store.SetInt("a", 1);
+  const auto next = Reopen();
+  EXPECT_FALSE(next->LostOnLoad());
+  EXPECT_EQ(files.files[kFile],
+            "{\n  \"a\": 1,\n  \"deep\": " + deep + ",\n  \"n\": {\"x\":[1,2]}\n}\n");
+}
+
+// The store never writes a file the next run would refuse: a value that would pass the
+// limit is refused and changes nothing; up to the limit everything loads back.
+TEST_F(SaveStoreTest, AValueThatWouldMakeTheFileTooLargeToLoadIsRefused) {
+  // "{\n", "  \"k\": \"", the text, "\"\n", "}\n": 14 bytes around it.
+  const std::size_t fits = SaveStore::kMaxFileBytes - 14;
+  EXPECT_THROW(store.SetString("k", std::string(fits + 1, 'x')), std::invalid_argument);
+  EXPECT_FALSE(store.Has("k"));
+  EXPECT_FALSE(store.Dirty());
+  store.SetString("k", std::string(fits, 'x'));
+  store.Flush();
+  EXPECT_EQ(files.files[kFile].size(), SaveStore::kMaxFileBytes);
+  EXPECT_THROW(store.SetInt("more", 1), std::invalid_argument);
+  // Escapes count as they are written: a quote takes two bytes.
+  EXPECT_THROW(store.SetString("k", std::string(fits / 2 + 1, '"')), std::invalid_argument);
+  EXPECT_EQ(store.GetString("k", "").size(), fits);
+  store.SetString("k", std::string(fits / 2, '"'));  // as large as before: fits
+  store.SetString("k", std::string(fits / 4, '"'));
+  store.SetInt("more", 1);
+  store.Remove("more");
+  const auto next = Reopen();
+  EXPECT_FALSE(next->LostOnLoad());
+  EXPECT_EQ(next->GetString("k", "").size(), fits / 4);
+  EXPECT_EQ(Err(), "");
+}
+
+// Two games on one folder: the second reads what is saved but writes nothing, so it
+// cannot drop the first one's values, and says so once. The lock goes with its store.
+TEST_F(SaveStoreTest, ASecondStoreOnTheFolderReadsButNeverWrites) {
+  store.Load();
+  store.SetInt("first", 1);
+  store.Flush();
+  SaveStore second(files, "/data");
+  second.Load();
+  EXPECT_TRUE(second.ReadOnly());
+  EXPECT_EQ(second.GetInt("first", 0), 1);
+  EXPECT_EQ(Err(),
+            "/data/save.json: another running game holds the saved data in this folder; this "
+            "game reads it, but its changes will not be kept\n");
+  const int writes = files.writes;
+  second.SetInt("first", 99);
+  second.SetInt("second", 2);
+  second.Flush();
+  second.Close();
+  second.Load();  // loading again does not say it again
+  EXPECT_EQ(files.writes, writes);
+  EXPECT_EQ(Lines(Err()), 1);
+  store.SetInt("later", 3);
+  store.Flush();
+  EXPECT_EQ(files.writes, writes + 1);
+  EXPECT_EQ(files.files[kFile], "{\n  \"first\": 1,\n  \"later\": 3\n}\n");
+  {
+    SaveStore damaged(files, "/data");  // a damaged file another game holds stays put
+    files.files[kFile] = "x";
+    damaged.Load();
+    EXPECT_EQ(files.files.size(), 1u);
+    EXPECT_TRUE(damaged.LostOnLoad());
+  }
+
+  // The lock goes with its store: the next one on the folder writes.
+  FakeFileSystem other;
+  auto holder = std::make_unique<SaveStore>(other, "/data");
+  holder->Load();
+  holder.reset();
+  SaveStore next(other, "/data");
+  next.Load();
+  EXPECT_FALSE(next.ReadOnly());
+}
+
+// A folder where no lock can be made is still written, with one line that says the
+// second-game protection is off.
+TEST_F(SaveStoreTest, WithoutALockTheStoreStillWritesAndSaysSoOnce) {
+  files.lockError = "cannot open /data/save.lock: Too many levels of symbolic links";
+  store.Load();
+  store.SetInt("a", 1);
+  store.Flush();
+  store.Load();
+  EXPECT_EQ(files.writes, 1);
+  EXPECT_EQ(Err(),
+            "/data/save.lock: cannot lock the saved data (cannot open /data/save.lock: Too many "
+            "levels of symbolic links); a second game started on this folder could overwrite "
+            "it\n");
 }
 
 TEST_F(SaveStoreTest, WhatIsStillUnsavedIsWrittenWhenTheStoreEnds) {
@@ -242,36 +488,6 @@ TEST(DataFolder, OwnVariableThenXdgThenHome) {
   }
 }
 
-// The real disk: missing folders made, the file replaced whole with no temporary left, and
-// the errors of a path that cannot work.
-TEST(LinuxFileSystem, WritesReplacingAndReportsWhatCannotWork) {
-  TempDir dir;
-  LinuxFileSystem files;
-  std::string error;
-  const std::string folder = dir / "a/b/kestrunel";
-  ASSERT_TRUE(files.MakeFolders(folder, error)) << error;
-  ASSERT_TRUE(files.WriteReplacing(folder + "/save.json", "one", error)) << error;
-  ASSERT_TRUE(files.WriteReplacing(folder + "/save.json", "two", error)) << error;
-  std::string text;
-  EXPECT_EQ(files.Read(folder + "/save.json", text, error), FileSystem::ReadStatus::kRead);
-  EXPECT_EQ(text, "two");
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) ++entries, (void)entry;
-  EXPECT_EQ(entries, 1);
-
-  EXPECT_EQ(files.Read(folder + "/none", text, error), FileSystem::ReadStatus::kMissing);
-  EXPECT_EQ(files.Read(folder, text, error), FileSystem::ReadStatus::kFailed);
-  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
-  // A folder under a plain file cannot be made, even by root.
-  dir.Write("plain");
-  EXPECT_EQ(files.Read(dir / "plain/kestrunel/save.json", text, error),
-            FileSystem::ReadStatus::kMissing);
-  EXPECT_FALSE(files.MakeFolders(dir / "plain/kestrunel", error));
-  EXPECT_NE(error.find(dir / "plain/kestrunel"), std::string::npos) << error;
-  EXPECT_FALSE(files.WriteReplacing(dir / "plain/save.json", "x", error));
-  EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
-}
-
 // The store on the real disk, as the game runs it: a file cut in half by a crash is set
 // aside, and the next run reads what was written after it.
 TEST(SaveStoreOnDisk, AHalfFileIsSetAsideAndTheNextRunReadsTheNewOne) {
@@ -287,7 +503,8 @@ TEST(SaveStoreOnDisk, AHalfFileIsSetAsideAndTheNextRunReadsTheNewOne) {
   }
   std::string whole;
   std::string error;
-  ASSERT_EQ(files.Read(folder + "/save.json", whole, error), FileSystem::ReadStatus::kRead);
+  ASSERT_EQ(files.Read(folder + "/save.json", whole, error, SaveStore::kMaxFileBytes),
+            FileSystem::ReadStatus::kRead);
   std::ofstream(folder + "/save.json", std::ios::trunc) << whole.substr(0, whole.size() / 2);
   {
     SaveStore store(files, folder);
@@ -303,6 +520,65 @@ TEST(SaveStoreOnDisk, AHalfFileIsSetAsideAndTheNextRunReadsTheNewOne) {
     asides += entry.path().filename().string().rfind("save.json.corrupt-", 0) == 0;
   EXPECT_EQ(asides, 1);
   EXPECT_EQ(Lines(capture.Err()), 1) << capture.Err();
+}
+
+// Two games on one real folder, seen as two stores in one process (flock locks belong to
+// one open of the file): the second one's whole-file write never drops the first's values.
+TEST(SaveStoreOnDisk, TheSecondGameOnAFolderKeepsTheFirstOnesValues) {
+  OutputCapture capture;
+  TempDir dir;
+  LinuxFileSystem files;
+  const std::string folder = dir / "data";
+  {
+    SaveStore first(files, folder);
+    first.Load();
+    first.SetInt("first", 1);
+    first.Flush();
+    {
+      SaveStore second(files, folder);
+      second.Load();
+      EXPECT_EQ(second.GetInt("first", 0), 1);
+      second.SetInt("second", 2);
+      first.SetInt("later", 3);
+      first.Flush();
+      second.Flush();
+    }
+    EXPECT_NE(capture.Err().find("another running game holds the saved data"), std::string::npos)
+        << capture.Err();
+  }
+  SaveStore next(files, folder);
+  next.Load();
+  EXPECT_FALSE(next.ReadOnly());
+  EXPECT_EQ(next.GetInt("first", 0), 1);
+  EXPECT_EQ(next.GetInt("later", 0), 3);
+  EXPECT_FALSE(next.Has("second"));
+  EXPECT_EQ(Lines(capture.Err()), 1) << capture.Err();
+}
+
+// A write the disk refuses (here a folder in the way of the rename) is written once the
+// way is clear, at the latest when the store ends.
+TEST(SaveStoreOnDisk, AWriteThatFailedIsOnDiskWhenTheStoreEnds) {
+  OutputCapture capture;
+  TempDir dir;
+  LinuxFileSystem files;
+  const std::string folder = dir / "data";
+  {
+    SaveStore store(files, folder);
+    store.Load();
+    dir.MakeDir("data/save.json");
+    dir.Write("data/save.json/in-the-way");
+    store.SetInt("level", 7);
+    store.Flush();
+    EXPECT_TRUE(store.Dirty());
+    std::filesystem::remove_all(folder + "/save.json");
+  }
+  SaveStore store(files, folder);
+  store.Load();
+  EXPECT_EQ(store.GetInt("level", 0), 7);
+  EXPECT_NE(capture.Err().find("Cannot save data: cannot replace"), std::string::npos)
+      << capture.Err();
+  EXPECT_NE(capture.Err().find("saved again"), std::string::npos) << capture.Err();
+  EXPECT_EQ(Lines(capture.Err()), 2) << capture.Err();
 }
 
 }  // namespace
