@@ -32,7 +32,7 @@ const struct {
      "kept = false; seen++; }\n"
      "  result = seen + (kept ? ' kept' : ' changed'); }\n"},
     // Every node holds the first one too: that object's own count passes a million.
-    {"list whose every node holds its first", 1000001,
+    {"list whose every node holds its first", 1200000,
      "class Node { Node@ next; Node@ first; } Node@ head;\n"
      "void OnLoad() { Node first; @head = first; @first.first = first; Node@ last = first;\n"
      "  for (int i = 1; i < kCount; i++) { Node n; @n.first = first; @last.next = n; @last = "
@@ -43,7 +43,7 @@ const struct {
      "  result = seen + (kept ? ' kept' : ' changed'); }\n"},
     // A ring through arrays: only the collector frees it, and the arrays' own type
     // counts a reference per array.
-    {"ring through arrays", 1200000,
+    {"ring through arrays", 1000001,
      "class Vertex { array<Vertex@> edges; int value; } Vertex@ entry;\n"
      "void OnLoad() { Vertex@ last = Vertex(); @entry = last;\n"
      "  for (int i = 1; i < kCount; i++) { Vertex v; v.value = i; last.edges.insertLast(v); "
