@@ -64,6 +64,8 @@ Application::Application()
 }
 
 Application::~Application() {
+  // Leaving the states unloads the game scripts; their objects then go with the host's.
+  if (ScriptManager* scripts = services.Get<ScriptManager>()) scripts->BeginQuit();
   stateManager.reset();
   // The fault log goes with the services. What scripts store while they end is still
   // written, by the store's own end after them (the close path's last write), and

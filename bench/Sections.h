@@ -7,7 +7,8 @@
 
 // CallHook against a bare call loop; a reload against a plain build (no window).
 std::vector<bench::Row> ScriptRows();
-// Reloads and quitting as the live state grows, in several shapes (no window).
+// Reloads and quitting as the live state grows, in several shapes; the real game's
+// quit in a window.
 std::vector<bench::Row> StateRows();
 // A saved script to the first frame that runs it, through the real watcher and loop.
 std::vector<bench::Row> LatencyRows();
