@@ -38,8 +38,9 @@ class Entity : public sf::Transformable, public sf::Drawable {
   virtual bool IsCompleted() const;
 
   // Attaches the entity to a script object. Already linked: the old object's `mObj`
-  // moves to the new one and the old object is let go. Null: a reload left no class for
-  // the object, and the entity rests (keeping it) until it is linked again.
+  // moves to the new one and the old object is let go. Null, or an object that is no
+  // entity: a reload left no entity class for the object, and the entity rests (keeping
+  // it) until it is linked again.
   void Link(AngelScript::asIScriptObject* object);
 
   // Counts of script handles: while the script object is alive each also counts on
@@ -61,7 +62,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   void Move(const sf::Vector2f& offset);
 
   bool IsLinked() const { return weakFlag != nullptr; }
-  // Linked to an object whose class a reload took away: nothing of it runs.
+  // Linked to an object whose class a reload took away, or made no entity: nothing of it
+  // runs.
   bool IsInert() const { return inert; }
   bool IsAlive() const;
   AngelScript::asIScriptObject* ScriptObject() const { return scriptObject; }

@@ -63,6 +63,14 @@ namespace {
 
 constexpr const char* kSectionName = "ScriptEntity";
 constexpr const char* kClassName = "ScriptEntity";
+constexpr const char* kNotAnEntity = "the class is not derived from ScriptEntity";
+
+// Checked before anything runs: no constructor of an unrelated class is called.
+bool DerivesFromScriptEntity(asITypeInfo* type) {
+  for (asITypeInfo* t = type; t; t = t->GetBaseType())
+    if (std::strcmp(t->GetName(), kClassName) == 0 && (t->GetFlags() & asOBJ_SHARED)) return true;
+  return false;
+}
 
 // Every frame but the entry function (the factory) runs on the object: it is the one
 // the native caller asked for, not an entity that its constructor creates in turn.
@@ -100,9 +108,15 @@ Entity* Factory() {
     return nullptr;
   }
   if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
-    // The entity keeps its object: told when a reload leaves no class for it.
+    // The entity keeps its object: told when a reload leaves no class for it, or a class
+    // of that name that is no longer an entity (the entity then rests as well).
     host->TrackObject(
-        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true);
+        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true,
+        [](asIScriptObject* copy) -> std::string {
+          const bool entity =
+              DerivesFromScriptEntity(copy->GetObjectType()) && EntityHandleOf(copy);
+          return entity ? std::string() : kNotAnEntity;
+        });
   if (placedByCaller)
     call->placed = entity;
   else
@@ -192,17 +206,6 @@ Entity** EntityHandleOf(asIScriptObject* object) {
   return static_cast<Entity**>(object->GetAddressOfProperty(0));
 }
 
-namespace {
-
-// Checked before anything runs: no constructor of an unrelated class is called.
-bool DerivesFromScriptEntity(asITypeInfo* type) {
-  for (asITypeInfo* t = type; t; t = t->GetBaseType())
-    if (std::strcmp(t->GetName(), kClassName) == 0 && (t->GetFlags() & asOBJ_SHARED)) return true;
-  return false;
-}
-
-}  // namespace
-
 Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::string* why) {
   const auto refuse = [why](const std::string& reason) -> Entity* {
     if (why) *why = reason;
@@ -214,7 +217,7 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::
   if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return refuse("no such class");
   // An abstract class still has a factory that the engine would run.
   if (type->GetFlags() & asOBJ_ABSTRACT) return refuse("the class is abstract");
-  if (!DerivesFromScriptEntity(type)) return refuse("the class is not derived from ScriptEntity");
+  if (!DerivesFromScriptEntity(type)) return refuse(kNotAnEntity);
   const std::string declaration = std::string(className) + " @" + className + "()";
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
   if (!factory) return refuse("the class has no constructor without arguments");

@@ -64,7 +64,12 @@ void Entity::Link(asIScriptObject* object) {
   }
   if (object == scriptObject) return;
   Entity** newHandle = EntityHandleOf(object);
-  if (!newHandle || RunsItsDestructor(object)) return;
+  if (!newHandle) {
+    // A copy that is no entity cannot take the old object's place, which must not run on.
+    inert = IsLinked();
+    return;
+  }
+  if (RunsItsDestructor(object)) return;
   asILockableSharedBool* newFlag = object->GetWeakRefFlag();
   if (!newFlag || newFlag->Get()) return;
   newFlag->AddRef();

@@ -116,8 +116,8 @@ class ScriptManager {
     tracker.AddPreservedType(name, std::move(factory));
   }
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool holderKeepsIt = false) {
-    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt);
+                   bool holderKeepsIt = false, ReloadTracker::CopyRefusal refuses = {}) {
+    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt, std::move(refuses));
   }
   void UntrackObject(AngelScript::asIScriptObject* object) { tracker.UntrackObject(object); }
 

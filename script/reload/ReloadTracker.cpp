@@ -26,7 +26,7 @@ void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory f
 }
 
 void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
-                                bool movesHooks, bool holderKeepsIt) {
+                                bool movesHooks, bool holderKeepsIt, CopyRefusal refuses) {
   if (!object) return;
   const auto known = entries.find(object);
   if (known != entries.end()) {
@@ -40,8 +40,8 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   asILockableSharedBool* flag = object->GetWeakRefFlag();
   if (!flag || flag->Get()) return;
   flag->AddRef();
-  trackedObjects.push_back(
-      TrackedObject{flag, object, std::move(onReplaced), movesHooks, false, holderKeepsIt});
+  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced), movesHooks, false,
+                                         holderKeepsIt, std::move(refuses)});
   entries.emplace(object, std::prev(trackedObjects.end()));
 }
 
@@ -107,7 +107,15 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
   while (!pending.empty()) {
     TrackedObject entry = std::move(pending.front());
     pending.pop_front();
-    if (asIScriptObject* copy = snapshot.RestoredCopy(entry.object)) {
+    asIScriptObject* copy = snapshot.RestoredCopy(entry.object);
+    // A copy the holder cannot take (its class is no longer an entity) is as good as
+    // none: the old object must not run on in the holder's place.
+    std::string refused;
+    if (copy && entry.holderKeepsIt && entry.refuses) {
+      refused = entry.refuses(copy);
+      if (!refused.empty()) copy = nullptr;
+    }
+    if (copy) {
       // A holder's failure must not stop the others from following their objects.
       try {
         if (entry.onReplaced) entry.onReplaced(copy);
@@ -124,21 +132,27 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
         // Followed by another holder: its hooks still move to the copy, which then
         // keeps that holder's callback.
         bindings.MoveFirstBindings(entry.object, copy);
-        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt);
+        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt, entry.refuses);
       }
     } else {
-      // Its class is gone: nothing can take its place, so nothing calls it any more.
+      // Its class is gone, or the holder cannot take the copy: nothing can take its
+      // place, so nothing calls it any more.
       bindings.DropBindingsOf(entry.object);
       if (entry.holderKeepsIt && entry.onReplaced) {
         // A holder of its own keeps it: told, it rests, and a later build may bring
         // the class back.
         if (!entry.inert) {
+          const std::string what = "an object of class '" +
+                                   std::string(entry.object->GetObjectType()->GetName()) +
+                                   "' that the game holds (a level's entity) ";
           if (FaultLog* log = FaultLog::Of(entry.object->GetEngine()))
             log->ReportProblem(file, 0,
-                               "an object of class '" +
-                                   std::string(entry.object->GetObjectType()->GetName()) +
-                                   "' that the game holds (a level's entity) has no class in "
-                                   "the reloaded script: it rests until its class is back",
+                               refused.empty()
+                                   ? what +
+                                         "has no class in the reloaded script: it rests until its "
+                                         "class is back"
+                                   : what + "is not carried over to the reloaded script (" +
+                                         refused + "): it rests until its class is back",
                                Now());
         }
         entry.inert = true;

@@ -19,6 +19,8 @@ class ReloadTracker {
  public:
   using ReplacedCallback = std::function<void(AngelScript::asIScriptObject*)>;
   using PreserverFactory = std::function<AngelScript::CUserType*()>;
+  // Why a holder that keeps its object cannot take the given copy; empty when it can.
+  using CopyRefusal = std::function<std::string(AngelScript::asIScriptObject*)>;
 
   struct TrackedObject {
     AngelScript::asILockableSharedBool* weakFlag;  // one reference held by the entry
@@ -27,6 +29,7 @@ class ReloadTracker {
     bool movesHooks = false;  // onReplaced is the hooks' own, which moves the bindings
     bool inert = false;       // its class is gone, and its holder was told
     bool holderKeepsIt = false;
+    CopyRefusal refuses;  // null: every copy is taken
   };
 
   // What a reload asks of the hook bindings of the objects it replaces.
@@ -59,9 +62,10 @@ class ReloadTracker {
   // After a reload the callback gets the object's copy. A holder that keeps the object
   // alive itself (holderKeepsIt: a level's entity) is also called, with null, when the
   // new build has no class for it; the object is then offered to each later reload of
-  // its file, and the callback gets the copy once there is one.
+  // its file, and the callback gets the copy once there is one. A copy that `refuses`
+  // gives a reason for (its class is no longer what the holder can take) counts as none.
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool movesHooks = false, bool holderKeepsIt = false);
+                   bool movesHooks = false, bool holderKeepsIt = false, CopyRefusal refuses = {});
   void UntrackObject(AngelScript::asIScriptObject* object);
   bool IsTracked(AngelScript::asIScriptObject* object) const;
 

@@ -270,11 +270,11 @@ TEST_F(EntityTest, HooksAnEntityBoundFollowItsRebuild) {
 
 namespace {
 
-// A save without a level entity's class leaves the entity resting, said once, instead of
-// running the dead build's code; the save that brings the class back links it again.
+// A save that leaves no entity class for a level entity (the class renamed away, or the
+// same name no longer derived from ScriptEntity) leaves the entity resting, said once,
+// instead of running the dead build's code on its released globals; the save that makes
+// the class an entity again links it again, without the level being loaded again.
 TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
-  LevelWriter w;
-  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
   const std::string mover = R"(
     int moves = 0;
     class Mover : ScriptEntity {
@@ -288,25 +288,51 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     text.replace(text.find("VERSION"), 7, v);
     return text;
   };
-  w.File("Mover.as", version("old"));
-  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
-  Entity* entity = Only();
-  ASSERT_NE(entity, nullptr);
+  const struct {
+    const char* what;
+    const char* away;
+    const char* said;
+  } kAway[] = {
+      {"renamed", "class Renamed : ScriptEntity {}\n", "has no class in the reloaded script"},
+      {"no longer an entity",
+       "int n = 0;\n"
+       "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
+       "}\n",
+       "is not carried over to the reloaded script (the class is not derived from ScriptEntity)"},
+  };
+  for (const auto& away : kAway) {
+    SCOPED_TRACE(away.what);
+    LevelWriter w;
+    w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
+    w.File("Mover.as", version("old"));
+    ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
+    Entity* entity = Only();
+    ASSERT_NE(entity, nullptr);
+    game.capture.Clear();
 
-  for (int save = 0; save < 2; ++save) {
-    ASSERT_TRUE(game.LoadScript("level/Mover.as", "class Renamed : ScriptEntity {}\n"))
-        << game.Err();
+    for (int save = 0; save < 2; ++save) {
+      ASSERT_TRUE(game.LoadScript("level/Mover.as", away.away)) << game.Err();
+      const std::string said = game.Err();
+      for (int frame = 0; frame < 3; ++frame) {
+        entity->Tick(kStep);
+        entity->Update(kStep);
+      }
+      EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
+      EXPECT_EQ(game.Err(), said) << "a fault on a frame after save " << save;
+      EXPECT_TRUE(entity->IsInert());
+    }
+    EXPECT_EQ(Count(game.Err(), away.said), 1u) << game.Err();
+    EXPECT_EQ(Count(game.Err(), "rests until its class is back"), 1u) << game.Err();
+
+    ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
     game.capture.Clear();
     entity->Tick(kStep);
-    EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
-    EXPECT_TRUE(entity->IsInert());
+    EXPECT_FALSE(entity->IsInert());
+    EXPECT_EQ(Only(), entity);
+    // Its member kept its value; the global is the new build's.
+    EXPECT_EQ(game.Out(), "back 7 1\n");
+    game.Scripts().Unload("level/Mover.as");
   }
-  ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
-  game.capture.Clear();
-  entity->Tick(kStep);
-  EXPECT_FALSE(entity->IsInert());
-  // Its member kept its value; the global is the new build's.
-  EXPECT_EQ(game.Out(), "back 7 1\n");
 }
 
 }  // namespace
