@@ -38,7 +38,8 @@ void ScriptFolder::LoadAll() {
   ListFiles(folder, found, pattern);
   for (const std::string& file : found) {
     files.push_back(file);
-    scripts->LoadFromFile(file);
+    // Listed as a plain file: one the game cannot read is a fault to show.
+    scripts->LoadFromFile(file, true);
   }
 }
 
@@ -55,7 +56,7 @@ bool ScriptFolder::Changed(const std::string& path) {
   if (std::none_of(files.begin(), files.end(),
                    [&](const std::string& file) { return SameScript(file, path); }))
     files.push_back(path);
-  scripts->LoadFromFile(path);
+  scripts->LoadFromFile(path, true);
   return true;
 }
 

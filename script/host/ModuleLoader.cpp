@@ -27,6 +27,9 @@ using namespace AngelScript;
 namespace {
 
 constexpr const char* kScratchModule = "!!ScratchSpace!!";
+// What a check, and the game's start, say of a script file that cannot be read.
+constexpr const char* kUnreadableFile = "The file cannot be read";
+
 // The name a fresh module loads under until it replaces the running one.
 constexpr const char* kLoadingSuffix = " (loading)";
 
@@ -167,13 +170,15 @@ class IncludeScope {
 
 }  // namespace
 
-bool ModuleLoader::LoadFromFile(const std::string& name) {
+bool ModuleLoader::LoadFromFile(const std::string& name, bool sayUnreadable) {
   std::string text;
   const bool loaded = IsLoaded(name);
   if (!ReadScriptFile(name, text)) {
     // Said once (until the file builds again): the running build goes on meanwhile.
     if (loaded)
       faults.ReportProblem(name, 0, "cannot be read; the running build stays until it can", Now());
+    else if (sayUnreadable)
+      faults.ReportProblem(name, 0, kUnreadableFile, Now());
     return false;
   }
   // An editor that truncates a file and then writes it can be caught in between: the
@@ -244,7 +249,7 @@ bool ModuleLoader::CheckFile(const std::string& name) {
   if (!engine) return false;
   std::string text;
   if (!ReadScriptFile(name, text)) {
-    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, "The file cannot be read");
+    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, kUnreadableFile);
     return false;
   }
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());

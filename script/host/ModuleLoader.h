@@ -43,7 +43,9 @@ class ModuleLoader {
   // Nothing loads before the engine is started.
   void Start(AngelScript::asIScriptEngine* started) { engine = started; }
 
-  bool LoadFromFile(const std::string& name);
+  // A file that cannot be read is a fault of a running script (whose build stays), and
+  // of any other when `sayUnreadable` (a game script the game was told to run).
+  bool LoadFromFile(const std::string& name, bool sayUnreadable = false);
   bool LoadFromStream(const std::string& name, sf::InputStream& stream,
                       const IncludeReader* reader = nullptr);
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length,

@@ -88,7 +88,9 @@ class ScriptManager {
   }
 
   // Modules (script/host/ModuleLoader.h).
-  bool LoadFromFile(const std::string& name) { return modules.LoadFromFile(name); }
+  bool LoadFromFile(const std::string& name, bool sayUnreadable = false) {
+    return modules.LoadFromFile(name, sayUnreadable);
+  }
   bool LoadFromStream(const std::string& name, sf::InputStream& stream,
                       const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.LoadFromStream(name, stream, reader);
