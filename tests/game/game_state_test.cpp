@@ -461,4 +461,61 @@ TEST_F(GameStateTest, StartingALevelAgainStartsItAfresh) {
   EXPECT_EQ(state->Input(), "10");
 }
 
+// A load that waits (asked for while the entities are walked or a level loads) starts
+// afresh only when the request that wins is a start: a plain load replacing a start
+// keeps what was typed and shown, and a start asked for during a plain load leaves that
+// load plain.
+TEST_F(GameStateTest, OnlyAStartThatWinsStartsAWaitingLoadAfresh) {
+  WriteLevel("Second.lvl", Board().Goal(0, 0));
+  LevelWriter third = Board().Goal(0, 0);
+  third.File("Third.as", "void OnLoad() { StartLevel('Second.lvl'); }\n");
+  WriteLevel("Third.lvl", third);
+  const struct {
+    const char* calls;  // made from an entity's Tick, in this order
+    bool keeps;
+  } kCases[] = {
+      {"StartLevel('Second.lvl'); LoadLevel('Second.lvl');", true},
+      {"LoadLevel('Second.lvl'); StartLevel('Second.lvl');", false},
+  };
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.calls);
+    const std::string name = "Asker" + std::to_string(++n);
+    LevelWriter first = Board().Goal(0, 0);
+    first.Scripted(0, 0, name + ".as", "Asker");
+    first.File(name + ".as", std::string("class Asker : ScriptEntity { int ticks = 0;\n"
+                                         "  void Tick(const Timespan&in) { if (++ticks == 2) { ") +
+                                 c.calls + " } } }\n");
+    WriteLevel(name + ".lvl", first);
+    state->StartLevel(name + ".lvl");
+    ASSERT_EQ(state->LevelPath(), name + ".lvl");
+    Type("1");
+    Beat();
+    Type("0");
+    ASSERT_EQ(state->History().size(), 1u);
+    state->Tick(kStep);  // the entity asks
+    EXPECT_EQ(state->LevelPath(), "Second.lvl");
+    EXPECT_EQ(state->History().size(), c.keeps ? 1u : 0u);
+    EXPECT_EQ(state->Input(), c.keeps ? "0" : "");
+  }
+
+  // The level's script starts another level while a plain load of it runs.
+  Type("1");
+  Beat();
+  Type("0");
+  ASSERT_EQ(state->History().size(), 1u);
+  state->LoadLevel("Third.lvl");
+  EXPECT_EQ(state->LevelPath(), "Third.lvl");
+  EXPECT_EQ(state->History().size(), 1u);
+  EXPECT_EQ(state->Input(), "0");
+  state->Update(kStep);  // the start waits for the next frame
+  state->Tick(kStep);
+  EXPECT_EQ(state->LevelPath(), "Second.lvl");
+  EXPECT_EQ(state->History().size(), 0u);
+  EXPECT_EQ(state->Input(), "");
+}
+
 }  // namespace
