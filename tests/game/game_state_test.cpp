@@ -404,6 +404,51 @@ TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
   EXPECT_EQ(game.Out().substr(before), "command 1 FULL_FORWARD\n");
 }
 
+// A pause stops the clock of a key waiting at the beat: a key held for its second one
+// keeps the rest of its grace, and a late key paused before its beat is still late.
+TEST_F(GameStateTest, APauseLeavesALateKeyItsGraceAndItsLateness) {
+  game.directory.Write("Game/listener.as", kListenerScript);
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);  // the first beat
+  const Timespan ms(1000000);
+  const auto pauseFor = [&](Timespan span) {
+    state->SetPaused(true);
+    clock->Advance(span);
+    state->Tick(kStep);
+    state->SetPaused(false);
+  };
+
+  // Held at the beat, then paused for longer than the grace.
+  clock->Advance(kSecond - 100 * ms);
+  state->Tick(kStep);
+  Type("1");
+  clock->Advance(100 * ms);
+  state->Tick(kStep);
+  ASSERT_TRUE(state->Held());
+  std::size_t before = game.Out().size();
+  pauseFor(3 * kSecond);
+  state->Tick(kStep);
+  EXPECT_TRUE(state->Held());
+  clock->Advance(GameState::kGrace - 10 * ms);
+  Type("0");
+  state->Tick(kStep);
+  EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
+
+  // Typed in the late window, paused before the beat.
+  clock->Advance(kSecond - GameState::kGrace + 10 * ms - 100 * ms);  // 100 ms before it
+  state->Tick(kStep);
+  Type("1");
+  pauseFor(2 * kSecond);
+  clock->Advance(100 * ms);
+  before = game.Out().size();
+  state->Tick(kStep);  // the beat
+  EXPECT_TRUE(state->Held());
+  Type("0");
+  state->Tick(kStep);
+  EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
+}
+
 TEST_F(GameStateTest, PausedTheBeatTheRobotAndTypingStandStill) {
   game.directory.Write("Game/listener.as", kListenerScript);
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
