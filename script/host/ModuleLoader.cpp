@@ -27,9 +27,6 @@ using namespace AngelScript;
 namespace {
 
 constexpr const char* kScratchModule = "!!ScratchSpace!!";
-// What a check, and the game's start, say of a script file that cannot be read.
-constexpr const char* kUnreadableFile = "The file cannot be read";
-
 // The name a fresh module loads under until it replaces the running one.
 constexpr const char* kLoadingSuffix = " (loading)";
 

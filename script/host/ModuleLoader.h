@@ -28,6 +28,8 @@ class TimeBudget;
 class ModuleLoader {
  public:
   using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
+  // What a check, and the game's start, say of a script file that cannot be read.
+  static constexpr const char* kUnreadableFile = "The file cannot be read";
   // Gives the text of an include as it was written (`#include "name"`) and the section
   // name it builds under; false when the reader has no such text, which is then looked
   // for on disk.
