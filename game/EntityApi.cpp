@@ -65,13 +65,6 @@ constexpr const char* kSectionName = "ScriptEntity";
 constexpr const char* kClassName = "ScriptEntity";
 constexpr const char* kNotAnEntity = "the class is not derived from ScriptEntity";
 
-// Checked before anything runs: no constructor of an unrelated class is called.
-bool DerivesFromScriptEntity(asITypeInfo* type) {
-  for (asITypeInfo* t = type; t; t = t->GetBaseType())
-    if (std::strcmp(t->GetName(), kClassName) == 0 && (t->GetFlags() & asOBJ_SHARED)) return true;
-  return false;
-}
-
 // Every frame but the entry function (the factory) runs on the object: it is the one
 // the native caller asked for, not an entity that its constructor creates in turn.
 bool IsOutermostObject(asIScriptContext* context, void* object) {
@@ -113,9 +106,8 @@ Entity* Factory() {
     host->TrackObject(
         object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true,
         [](asIScriptObject* copy) -> std::string {
-          const bool entity =
-              DerivesFromScriptEntity(copy->GetObjectType()) && EntityHandleOf(copy);
-          return entity ? std::string() : kNotAnEntity;
+          // What Link takes: a class that reaches its entity as ScriptEntity's do.
+          return EntityHandleOf(copy) ? std::string() : kNotAnEntity;
         });
   if (placedByCaller)
     call->placed = entity;
@@ -205,6 +197,17 @@ Entity** EntityHandleOf(asIScriptObject* object) {
     return nullptr;
   return static_cast<Entity**>(object->GetAddressOfProperty(0));
 }
+
+namespace {
+
+// Checked before anything runs: no constructor of an unrelated class is called.
+bool DerivesFromScriptEntity(asITypeInfo* type) {
+  for (asITypeInfo* t = type; t; t = t->GetBaseType())
+    if (std::strcmp(t->GetName(), kClassName) == 0 && (t->GetFlags() & asOBJ_SHARED)) return true;
+  return false;
+}
+
+}  // namespace
 
 Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::string* why) {
   const auto refuse = [why](const std::string& reason) -> Entity* {

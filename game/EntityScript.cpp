@@ -65,8 +65,14 @@ void Entity::Link(asIScriptObject* object) {
   if (object == scriptObject) return;
   Entity** newHandle = EntityHandleOf(object);
   if (!newHandle) {
-    // A copy that is no entity cannot take the old object's place, which must not run on.
+    // A copy that is no entity cannot take the old object's place, which must not run
+    // on. Held, it is followed into the next build, which may make it an entity again.
     inert = IsLinked();
+    if (inert && object != standIn) {
+      object->AddRef();
+      LetGoOfStandIn();
+      standIn = object;
+    }
     return;
   }
   if (RunsItsDestructor(object)) return;
@@ -103,6 +109,7 @@ void Entity::Link(asIScriptObject* object) {
   robotEnterMethod = Method(object, "void OnRobotEnter()");
 
   // Let go of the old object only now: its destruction may run script code.
+  LetGoOfStandIn();
   if (oldFlag) oldFlag->Release();
   if (old)
     for (int i = 0; i < references; ++i) old->Release();

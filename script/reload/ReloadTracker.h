@@ -63,9 +63,12 @@ class ReloadTracker {
   // alive itself (holderKeepsIt: a level's entity) is also called, with null, when the
   // new build has no class for it; the object is then offered to each later reload of
   // its file, and the callback gets the copy once there is one. A copy that `refuses`
-  // gives a reason for (its class is no longer what the holder can take) counts as none.
+  // gives a reason for (its class is no longer what the holder can take) is handed over
+  // all the same, with the object's hooks dropped and one fault: the holder rests,
+  // keeping it, and it is followed on until a build can take its copy.
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
                    bool movesHooks = false, bool holderKeepsIt = false, CopyRefusal refuses = {});
+  // Also drops the orphans of the object.
   void UntrackObject(AngelScript::asIScriptObject* object);
   bool IsTracked(AngelScript::asIScriptObject* object) const;
 
@@ -83,6 +86,10 @@ class ReloadTracker {
   void Clear();
 
  private:
+  // Says once, for the file's reload, that a kept object rests: its class is gone, or the
+  // holder refused its copy for the reason given.
+  void ReportResting(const TrackedObject& entry, const std::string& file,
+                     const std::string& refused) const;
   // Takes the entry out of the index when it is the one indexed.
   void Unindex(std::list<TrackedObject>::iterator entry);
   // Erases the entry from the list and, when it is the one indexed, from the index.

@@ -273,15 +273,18 @@ namespace {
 // A save that leaves no entity class for a level entity (the class renamed away, or the
 // same name no longer derived from ScriptEntity) leaves the entity resting, said once,
 // instead of running the dead build's code on its released globals; the save that makes
-// the class an entity again links it again, without the level being loaded again.
+// the class an entity again links it again, without the level being loaded again. A
+// handle the scripts kept to it through the saves is then a handle to the entity.
 TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
   const std::string mover = R"(
     int moves = 0;
+    Mover@ kept;
     class Mover : ScriptEntity {
       int seed = 0;
-      bool Deserialize(const array<int8>@ data) { seed = data[0]; return true; }
+      bool Deserialize(const array<int8>@ data) { seed = data[0]; @kept = this; return true; }
       void Tick(const Timespan&in) { println("VERSION " + seed + " " + (++moves)); }
     }
+    void Move() { kept.Position = sf::Vec2(40, 8); }
   )";
   const auto version = [&mover](const std::string& v) {
     std::string text = mover;
@@ -292,19 +295,22 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     const char* what;
     const char* away;
     const char* said;
+    bool keepsHandle;  // the away build has the global handle too
   } kAway[] = {
-      {"renamed", "class Renamed : ScriptEntity {}\n", "has no class in the reloaded script"},
+      {"renamed", "class Renamed : ScriptEntity {}\n", "has no class in the reloaded script",
+       false},
       {"no longer an entity",
-       "int n = 0;\n"
+       "int n = 0;\nMover@ kept;\n"
        "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
        "}\n",
-       "is not carried over to the reloaded script (the class is not derived from ScriptEntity)"},
+       "is not carried over to the reloaded script (the class is not derived from ScriptEntity)",
+       true},
   };
+  LevelWriter w;
+  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
+  w.File("Mover.as", version("old"));
   for (const auto& away : kAway) {
     SCOPED_TRACE(away.what);
-    LevelWriter w;
-    w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
-    w.File("Mover.as", version("old"));
     ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
     Entity* entity = Only();
     ASSERT_NE(entity, nullptr);
@@ -331,8 +337,26 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     EXPECT_EQ(Only(), entity);
     // Its member kept its value; the global is the new build's.
     EXPECT_EQ(game.Out(), "back 7 1\n");
+    module = "level/mover.as";  // the host names modules in lower case
+    if (away.keepsHandle) {
+      EXPECT_EQ(Global("kept"), entity->ScriptObject());
+      ASSERT_TRUE(Run("void Move()")) << exception;
+      EXPECT_EQ(entity->getPosition(), sf::Vector2f(40, 8));
+    }
     game.Scripts().Unload("level/Mover.as");
   }
+
+  // Ended while it rests, the entity is no longer followed: a later save that would
+  // link it finds nothing to call.
+  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", kAway[1].away)) << game.Err();
+  ASSERT_NE(Only(), nullptr);
+  ASSERT_TRUE(Only()->IsInert());
+  level.Reset();
+  game.capture.Clear();
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
+  EXPECT_EQ(game.Out(), "");
+  EXPECT_EQ(game.Err(), "");
 }
 
 }  // namespace
