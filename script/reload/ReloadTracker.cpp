@@ -143,7 +143,7 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
       // keeps the copy, which is followed on, so that the first build able to take a copy
       // of it links the one the globals see.
       if (!refused.empty()) {
-        bindings.DropBindingsOf(entry.object);
+        bindings.DropBindingsOf(entry.object, "its holder rests: " + refused);
         ReportResting(entry, file, refused);
       }
       // A holder's failure must not stop the others from following their objects.
@@ -168,7 +168,7 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
       }
     } else {
       // Its class is gone: nothing can take its place, so nothing calls it any more.
-      bindings.DropBindingsOf(entry.object);
+      bindings.DropBindingsOf(entry.object, "");
       if (entry.holderKeepsIt && entry.onReplaced) {
         // A holder of its own keeps it: told, it rests, and a later build may bring
         // the class back.

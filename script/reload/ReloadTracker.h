@@ -41,7 +41,8 @@ class ReloadTracker {
     // Moves the object's first binding of each hook to the copy.
     virtual void MoveFirstBindings(AngelScript::asIScriptObject* old,
                                    AngelScript::asIScriptObject* copy) = 0;
-    virtual void DropBindingsOf(AngelScript::asIScriptObject* object) = 0;
+    // `why` says why they go; empty: the object's class is gone.
+    virtual void DropBindingsOf(AngelScript::asIScriptObject* object, const std::string& why) = 0;
     virtual void DropDuplicateBindings() = 0;
     // The file whose reload moves the bindings, for what is said of those dropped;
     // null once the reload is over.

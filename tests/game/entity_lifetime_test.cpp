@@ -281,8 +281,11 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     Mover@ kept;
     class Mover : ScriptEntity {
       int seed = 0;
-      bool Deserialize(const array<int8>@ data) { seed = data[0]; @kept = this; return true; }
+      bool Deserialize(const array<int8>@ data) {
+        seed = data[0]; @kept = this; Hooks::Add("Tick", "Heard"); return true;
+      }
       void Tick(const Timespan&in) { println("VERSION " + seed + " " + (++moves)); }
+      void Heard(const Timespan&in) { println("VERSION heard"); }
     }
     void Move() { kept.Position = sf::Vec2(40, 8); }
   )";
@@ -295,16 +298,17 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     const char* what;
     const char* away;
     const char* said;
-    bool keepsHandle;  // the away build has the global handle too
+    const char* hookDropped;  // why its binding goes
+    bool keepsHandle;         // the away build has the global handle too
   } kAway[] = {
       {"renamed", "class Renamed : ScriptEntity {}\n", "has no class in the reloaded script",
-       false},
+       "is dropped: class 'Mover' is gone from the reloaded script", false},
       {"no longer an entity",
        "int n = 0;\nMover@ kept;\n"
        "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
        "}\n",
        "is not carried over to the reloaded script (the class is not derived from ScriptEntity)",
-       true},
+       "is dropped: its holder rests: the class is not derived from ScriptEntity", true},
   };
   LevelWriter w;
   w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
@@ -322,6 +326,7 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
       for (int frame = 0; frame < 3; ++frame) {
         entity->Tick(kStep);
         entity->Update(kStep);
+        game.Scripts().CallHook("Tick", kStep);
       }
       EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
       EXPECT_EQ(game.Err(), said) << "a fault on a frame after save " << save;
@@ -329,6 +334,7 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     }
     EXPECT_EQ(Count(game.Err(), away.said), 1u) << game.Err();
     EXPECT_EQ(Count(game.Err(), "rests until its class is back"), 1u) << game.Err();
+    EXPECT_EQ(Count(game.Err(), away.hookDropped), 1u) << game.Err();
 
     ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
     game.capture.Clear();
