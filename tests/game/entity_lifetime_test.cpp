@@ -294,21 +294,26 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     text.replace(text.find("VERSION"), 7, v);
     return text;
   };
+  const char* const kRenamed = "class Renamed : ScriptEntity {}\n";
+  const char* const kPlain =
+      "int n = 0;\nMover@ kept;\n"
+      "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
+      "}\n";
+  const char* const kGone = "is dropped: class 'Mover' is gone from the reloaded script";
+  const char* const kRests =
+      "is dropped: its holder rests: the class is not derived from ScriptEntity";
+  const char* const kNoEntity =
+      "is not carried over to the reloaded script (the class is not derived from ScriptEntity)";
   const struct {
     const char* what;
-    const char* away;
+    const char* away[2];  // two saves in turn
     const char* said;
     const char* hookDropped;  // why its binding goes
-    bool keepsHandle;         // the away build has the global handle too
+    bool keepsHandle;         // the away builds have the global handle too
   } kAway[] = {
-      {"renamed", "class Renamed : ScriptEntity {}\n", "has no class in the reloaded script",
-       "is dropped: class 'Mover' is gone from the reloaded script", false},
-      {"no longer an entity",
-       "int n = 0;\nMover@ kept;\n"
-       "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
-       "}\n",
-       "is not carried over to the reloaded script (the class is not derived from ScriptEntity)",
-       "is dropped: its holder rests: the class is not derived from ScriptEntity", true},
+      {"renamed", {kRenamed, kRenamed}, "has no class in the reloaded script", kGone, false},
+      {"no longer an entity", {kPlain, kPlain}, kNoEntity, kRests, true},
+      {"no longer an entity, then renamed", {kPlain, kRenamed}, kNoEntity, kRests, false},
   };
   LevelWriter w;
   w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
@@ -321,7 +326,7 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
     game.capture.Clear();
 
     for (int save = 0; save < 2; ++save) {
-      ASSERT_TRUE(game.LoadScript("level/Mover.as", away.away)) << game.Err();
+      ASSERT_TRUE(game.LoadScript("level/Mover.as", away.away[save])) << game.Err();
       const std::string said = game.Err();
       for (int frame = 0; frame < 3; ++frame) {
         entity->Tick(kStep);
@@ -355,7 +360,7 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
   // Ended while it rests, the entity is no longer followed: a later save that would
   // link it finds nothing to call.
   ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
-  ASSERT_TRUE(game.LoadScript("level/Mover.as", kAway[1].away)) << game.Err();
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", kPlain)) << game.Err();
   ASSERT_NE(Only(), nullptr);
   ASSERT_TRUE(Only()->IsInert());
   level.Reset();
