@@ -124,7 +124,9 @@ int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err
 
   int count = 0;
   std::vector<std::string> gameScripts;
-  if (std::filesystem::is_directory("Game", error)) ListFiles("Game", gameScripts, "*.as");
+  // A pipe or a link to nothing of a script's name is checked too: it cannot be read.
+  if (std::filesystem::is_directory("Game", error))
+    ListFiles("Game", gameScripts, "*.as", &gameScripts);
   for (const std::string& script : Sorted(std::move(gameScripts))) {
     ++count;
     problems.Building(script);

@@ -15,6 +15,7 @@ using namespace AngelScript;
 Entity::Entity() = default;
 
 Entity::~Entity() {
+  LetGoOfStandIn();
   if (IsAlive()) {
     // Only a miscount gets here: the object's own handle keeps its entity alive.
     // The object must not be left with a handle to freed memory, nor the host with a
@@ -35,6 +36,16 @@ void Entity::LetGoOfObject() {
   linkHold = false;
   handleRefs = 0;
   while (references-- > 0) object->Release();
+}
+
+void Entity::LetGoOfStandIn() {
+  asIScriptObject* copy = standIn;
+  if (!copy) return;
+  standIn = nullptr;
+  // The host's callback names this entity: it must not outlive the hold.
+  if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(copy->GetEngine()))
+    host->UntrackObject(copy);
+  copy->Release();
 }
 
 bool Entity::IsAlive() const { return weakFlag && !weakFlag->Get(); }
@@ -72,6 +83,7 @@ void Entity::HoldForLevel() { ++refCount; }
 
 void Entity::EndForLevel() {
   board = nullptr;
+  LetGoOfStandIn();  // an ended entity is never linked again
   if (IsAlive() && linkHold) {
     linkHold = false;
     // May destroy the object; its handle's count goes, the level's stays.

@@ -38,8 +38,10 @@ class Entity : public sf::Transformable, public sf::Drawable {
   virtual bool IsCompleted() const;
 
   // Attaches the entity to a script object. Already linked: the old object's `mObj`
-  // moves to the new one and the old object is let go. Null: a reload left no class for
-  // the object, and the entity rests (keeping it) until it is linked again.
+  // moves to the new one and the old object is let go. Null, or an object that is no
+  // entity: a reload left no entity class for the object, and the entity rests (keeping
+  // it) until it is linked again. An object that is no entity is the reload's copy of
+  // its object: the entity holds it too, so that the reload after it can follow it.
   void Link(AngelScript::asIScriptObject* object);
 
   // Counts of script handles: while the script object is alive each also counts on
@@ -61,7 +63,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
   void Move(const sf::Vector2f& offset);
 
   bool IsLinked() const { return weakFlag != nullptr; }
-  // Linked to an object whose class a reload took away: nothing of it runs.
+  // Linked to an object whose class a reload took away, or made no entity: nothing of it
+  // runs.
   bool IsInert() const { return inert; }
   bool IsAlive() const;
   AngelScript::asIScriptObject* ScriptObject() const { return scriptObject; }
@@ -80,6 +83,8 @@ class Entity : public sf::Transformable, public sf::Drawable {
 
  private:
   void LetGoOfObject();
+  // Stops holding and following the copy that stands in while the entity rests.
+  void LetGoOfStandIn();
 
   AngelScript::asILockableSharedBool* weakFlag = nullptr;  // one reference held
   AngelScript::asIScriptObject* scriptObject = nullptr;    // referenced as counted below
@@ -94,6 +99,9 @@ class Entity : public sf::Transformable, public sf::Drawable {
   bool linkHold = false;
   int handleRefs = 0;
   bool inert = false;
+  // While resting because a reload's copy of its object is no entity: that copy, held
+  // once and followed by the host, whose copy in a later build links the entity again.
+  AngelScript::asIScriptObject* standIn = nullptr;
 };
 
 // Whether the cell that contains `point` is blocked on the entity's board; everything

@@ -63,6 +63,7 @@ namespace {
 
 constexpr const char* kSectionName = "ScriptEntity";
 constexpr const char* kClassName = "ScriptEntity";
+constexpr const char* kNotAnEntity = "the class is not derived from ScriptEntity";
 
 // Every frame but the entry function (the factory) runs on the object: it is the one
 // the native caller asked for, not an entity that its constructor creates in turn.
@@ -100,9 +101,14 @@ Entity* Factory() {
     return nullptr;
   }
   if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
-    // The entity keeps its object: told when a reload leaves no class for it.
+    // The entity keeps its object: told when a reload leaves no class for it, or a class
+    // of that name that is no longer an entity (the entity then rests as well).
     host->TrackObject(
-        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true);
+        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true,
+        [](asIScriptObject* copy) -> std::string {
+          // What Link takes: a class that reaches its entity as ScriptEntity's do.
+          return EntityHandleOf(copy) ? std::string() : kNotAnEntity;
+        });
   if (placedByCaller)
     call->placed = entity;
   else
@@ -214,7 +220,7 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::
   if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return refuse("no such class");
   // An abstract class still has a factory that the engine would run.
   if (type->GetFlags() & asOBJ_ABSTRACT) return refuse("the class is abstract");
-  if (!DerivesFromScriptEntity(type)) return refuse("the class is not derived from ScriptEntity");
+  if (!DerivesFromScriptEntity(type)) return refuse(kNotAnEntity);
   const std::string declaration = std::string(className) + " @" + className + "()";
   asIScriptFunction* factory = type->GetFactoryByDecl(declaration.c_str());
   if (!factory) return refuse("the class has no constructor without arguments");

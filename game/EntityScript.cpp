@@ -64,7 +64,18 @@ void Entity::Link(asIScriptObject* object) {
   }
   if (object == scriptObject) return;
   Entity** newHandle = EntityHandleOf(object);
-  if (!newHandle || RunsItsDestructor(object)) return;
+  if (!newHandle) {
+    // A copy that is no entity cannot take the old object's place, which must not run
+    // on. Held, it is followed into the next build, which may make it an entity again.
+    inert = IsLinked();
+    if (inert && object != standIn) {
+      object->AddRef();
+      LetGoOfStandIn();
+      standIn = object;
+    }
+    return;
+  }
+  if (RunsItsDestructor(object)) return;
   asILockableSharedBool* newFlag = object->GetWeakRefFlag();
   if (!newFlag || newFlag->Get()) return;
   newFlag->AddRef();
@@ -98,6 +109,7 @@ void Entity::Link(asIScriptObject* object) {
   robotEnterMethod = Method(object, "void OnRobotEnter()");
 
   // Let go of the old object only now: its destruction may run script code.
+  LetGoOfStandIn();
   if (oldFlag) oldFlag->Release();
   if (old)
     for (int i = 0; i < references; ++i) old->Release();

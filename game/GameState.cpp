@@ -100,7 +100,6 @@ void RegisterOnce(asIScriptEngine* engine, const char* declaration, const asSFun
 
 }  // namespace
 
-
 void GameState::DeclareScriptInterface(ScriptManager& scripts) {
   asIScriptEngine* engine = scripts.GetEngine();
   if (engine) {
@@ -344,9 +343,16 @@ void GameState::Update(const Timespan& elapsed) {
   inFrame = false;
 }
 
-void GameState::LoadLevel(const std::string& path) {
+void GameState::LoadLevel(const std::string& path) { Load(path, false); }
+
+void GameState::StartLevel(const std::string& path) { Load(path, true); }
+
+void GameState::Load(const std::string& path, bool afresh) {
   if (busy > 0) {
+    // Whether it starts afresh goes with the request: a plain load that replaces a
+    // restart waiting is a plain load.
     pendingLevel = path;
+    pendingAfresh = afresh;
     return;
   }
   // The latest request wins over one left waiting.
@@ -359,7 +365,7 @@ void GameState::LoadLevel(const std::string& path) {
     std::string previous = levelPath;
     levelPath = path;
     if (LevelLoader(services).Load(level, path)) {
-      if (fresh) {
+      if (afresh) {
         input.clear();
         history.clear();
         held = false;
@@ -369,7 +375,6 @@ void GameState::LoadLevel(const std::string& path) {
     } else {
       levelPath = std::move(previous);
     }
-    fresh = false;
     level.robot.tracks = &tracks;
   }
   // A load that scripts asked for during this one (a level that loads itself from its
@@ -378,14 +383,9 @@ void GameState::LoadLevel(const std::string& path) {
   if (pendingLevel && inFrame) waitsForFrame = true;
 }
 
-void GameState::StartLevel(const std::string& path) {
-  fresh = true;
-  LoadLevel(path);
-}
-
 void GameState::RunPendingLoad() {
   if (busy > 0 || !pendingLevel || waitsForFrame) return;
   std::string path = std::move(*pendingLevel);
   pendingLevel.reset();
-  LoadLevel(path);
+  Load(path, pendingAfresh);
 }

@@ -110,6 +110,8 @@ class GameState : public IState {
   void Type(char key);
   void DrawBeat(sf::RenderTarget& target, float width) const;
   void DrawTyped(sf::RenderTarget& target, float width) const;
+  // LoadLevel, and StartLevel when `afresh`.
+  void Load(const std::string& path, bool afresh);
   void RunPendingLoad();
 
   // Counts the walks over the entities and the level loads in progress.
@@ -145,7 +147,6 @@ class GameState : public IState {
   float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
   bool paused = false;
   bool quitAsked = false;
-  bool fresh = false;  // the load asked for is a StartLevel
   Timestamp pausedAt;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;
@@ -158,6 +159,7 @@ class GameState : public IState {
   const sf::Font* font = nullptr;
   int busy = 0;
   std::optional<std::string> pendingLevel;
+  bool pendingAfresh = false;  // the load waiting is a StartLevel
   // A load asked for during a load, left for the next frame.
   bool waitsForFrame = false;
   bool inFrame = false;  // between a frame's first step and the end of its update

@@ -35,10 +35,17 @@ bool ScriptFolder::IsScript(const std::string& path) const {
 void ScriptFolder::LoadAll() {
   if (!scripts) return;
   std::vector<std::string> found;
-  ListFiles(folder, found, pattern);
+  std::vector<std::string> unreadable;
+  ListFiles(folder, found, pattern, &unreadable);
   for (const std::string& file : found) {
     files.push_back(file);
-    scripts->LoadFromFile(file);
+    // One the game cannot read is a fault to show, as for the others below.
+    scripts->LoadFromFile(file, true);
+  }
+  // Known, so that what was said of one goes when it does.
+  for (const std::string& file : unreadable) {
+    files.push_back(file);
+    scripts->Faults().ReportProblem(file, 0, ModuleLoader::kUnreadableFile, Now());
   }
 }
 
@@ -55,7 +62,7 @@ bool ScriptFolder::Changed(const std::string& path) {
   if (std::none_of(files.begin(), files.end(),
                    [&](const std::string& file) { return SameScript(file, path); }))
     files.push_back(path);
-  scripts->LoadFromFile(path);
+  scripts->LoadFromFile(path, true);
   return true;
 }
 

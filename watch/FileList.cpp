@@ -13,7 +13,8 @@ namespace {
 using DirId = std::pair<dev_t, ino_t>;
 
 void ListBelow(const std::string& dir, std::vector<std::string>& out, const std::string& pattern,
-               std::set<DirId>& seen, const std::string& top) {
+               std::vector<std::string>* unreadable, std::set<DirId>& seen,
+               const std::string& top) {
   DIR* stream = opendir(dir.c_str());
   if (!stream) return;
   struct stat info;
@@ -26,11 +27,18 @@ void ListBelow(const std::string& dir, std::vector<std::string>& out, const std:
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     const std::string path = dir + "/" + name;
-    if (stat(path.c_str(), &info) != 0) continue;
+    if (stat(path.c_str(), &info) != 0) {
+      if (unreadable && MatchWildcard(pattern, name) && lstat(path.c_str(), &info) == 0)
+        unreadable->push_back(dir == "." ? name : path);
+      continue;
+    }
     if (S_ISDIR(info.st_mode)) {
-      if (!LinksAbove(path, top)) ListBelow(path, out, pattern, seen, top);
-    } else if (S_ISREG(info.st_mode) && MatchWildcard(pattern, name)) {
-      out.push_back(dir == "." ? name : path);
+      if (!LinksAbove(path, top)) ListBelow(path, out, pattern, unreadable, seen, top);
+    } else if (MatchWildcard(pattern, name)) {
+      if (S_ISREG(info.st_mode))
+        out.push_back(dir == "." ? name : path);
+      else if (unreadable)
+        unreadable->push_back(dir == "." ? name : path);
     }
   }
   closedir(stream);
@@ -38,9 +46,10 @@ void ListBelow(const std::string& dir, std::vector<std::string>& out, const std:
 
 }  // namespace
 
-void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern) {
+void ListFiles(const std::string& dir, std::vector<std::string>& out, const std::string& pattern,
+               std::vector<std::string>* unreadable) {
   std::set<DirId> seen;
-  ListBelow(dir, out, pattern, seen, dir);
+  ListBelow(dir, out, pattern, unreadable, seen, dir);
 }
 
 bool LinksAbove(const std::string& path, const std::string& top) {

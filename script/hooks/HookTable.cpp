@@ -279,15 +279,16 @@ void HookTable::ReportDropped(const std::string& hook, asIScriptFunction* method
 
 void HookTable::FollowForHooks(asIScriptObject* copy) { TrackForHooks(copy); }
 
-void HookTable::DropBindingsOf(asIScriptObject* object) {
+void HookTable::DropBindingsOf(asIScriptObject* object, const std::string& why) {
+  const std::string reason = !why.empty()
+                                 ? why
+                                 : "class '" + std::string(object->GetObjectType()->GetName()) +
+                                       "' is gone from the reloaded script";
   int references = 0;
   for (auto& hook : bindings) {
     std::vector<HookBinding>& list = hook.second;
     for (const HookBinding& binding : list)
-      if (binding.object == object)
-        ReportDropped(hook.first, binding.function,
-                      "class '" + std::string(object->GetObjectType()->GetName()) +
-                          "' is gone from the reloaded script");
+      if (binding.object == object) ReportDropped(hook.first, binding.function, reason);
     const auto end = std::remove_if(list.begin(), list.end(),
                                     [object](const HookBinding& b) { return b.object == object; });
     references += static_cast<int>(list.end() - end);

@@ -63,7 +63,7 @@ class HookTable : public ReloadTracker::BindingMover {
   void FollowForHooks(AngelScript::asIScriptObject* copy) override;
   void MoveFirstBindings(AngelScript::asIScriptObject* old,
                          AngelScript::asIScriptObject* copy) override;
-  void DropBindingsOf(AngelScript::asIScriptObject* object) override;
+  void DropBindingsOf(AngelScript::asIScriptObject* object, const std::string& why) override;
   void DropDuplicateBindings() override;
   void SetReloadingFile(const std::string* file) override {
     reloadingFile = file;

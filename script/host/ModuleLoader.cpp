@@ -167,13 +167,15 @@ class IncludeScope {
 
 }  // namespace
 
-bool ModuleLoader::LoadFromFile(const std::string& name) {
+bool ModuleLoader::LoadFromFile(const std::string& name, bool sayUnreadable) {
   std::string text;
   const bool loaded = IsLoaded(name);
   if (!ReadScriptFile(name, text)) {
     // Said once (until the file builds again): the running build goes on meanwhile.
     if (loaded)
       faults.ReportProblem(name, 0, "cannot be read; the running build stays until it can", Now());
+    else if (sayUnreadable)
+      faults.ReportProblem(name, 0, kUnreadableFile, Now());
     return false;
   }
   // An editor that truncates a file and then writes it can be caught in between: the
@@ -244,7 +246,7 @@ bool ModuleLoader::CheckFile(const std::string& name) {
   if (!engine) return false;
   std::string text;
   if (!ReadScriptFile(name, text)) {
-    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, "The file cannot be read");
+    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, kUnreadableFile);
     return false;
   }
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());

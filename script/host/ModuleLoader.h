@@ -28,6 +28,8 @@ class TimeBudget;
 class ModuleLoader {
  public:
   using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
+  // What a check, and the game's start, say of a script file that cannot be read.
+  static constexpr const char* kUnreadableFile = "The file cannot be read";
   // Gives the text of an include as it was written (`#include "name"`) and the section
   // name it builds under; false when the reader has no such text, which is then looked
   // for on disk.
@@ -43,7 +45,9 @@ class ModuleLoader {
   // Nothing loads before the engine is started.
   void Start(AngelScript::asIScriptEngine* started) { engine = started; }
 
-  bool LoadFromFile(const std::string& name);
+  // A file that cannot be read is a fault of a running script (whose build stays), and
+  // of any other when `sayUnreadable` (a game script the game was told to run).
+  bool LoadFromFile(const std::string& name, bool sayUnreadable = false);
   bool LoadFromStream(const std::string& name, sf::InputStream& stream,
                       const IncludeReader* reader = nullptr);
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length,

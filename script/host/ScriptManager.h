@@ -88,7 +88,9 @@ class ScriptManager {
   }
 
   // Modules (script/host/ModuleLoader.h).
-  bool LoadFromFile(const std::string& name) { return modules.LoadFromFile(name); }
+  bool LoadFromFile(const std::string& name, bool sayUnreadable = false) {
+    return modules.LoadFromFile(name, sayUnreadable);
+  }
   bool LoadFromStream(const std::string& name, sf::InputStream& stream,
                       const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.LoadFromStream(name, stream, reader);
@@ -120,8 +122,8 @@ class ScriptManager {
     tracker.AddPreservedType(name, std::move(factory));
   }
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool holderKeepsIt = false) {
-    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt);
+                   bool holderKeepsIt = false, ReloadTracker::CopyRefusal refuses = {}) {
+    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt, std::move(refuses));
   }
   void UntrackObject(AngelScript::asIScriptObject* object) { tracker.UntrackObject(object); }
 

@@ -26,7 +26,7 @@ void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory f
 }
 
 void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
-                                bool movesHooks, bool holderKeepsIt) {
+                                bool movesHooks, bool holderKeepsIt, CopyRefusal refuses) {
   if (!object) return;
   const auto known = entries.find(object);
   if (known != entries.end()) {
@@ -40,8 +40,8 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   asILockableSharedBool* flag = object->GetWeakRefFlag();
   if (!flag || flag->Get()) return;
   flag->AddRef();
-  trackedObjects.push_back(
-      TrackedObject{flag, object, std::move(onReplaced), movesHooks, false, holderKeepsIt});
+  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced), movesHooks, false,
+                                         holderKeepsIt, std::move(refuses)});
   entries.emplace(object, std::prev(trackedObjects.end()));
 }
 
@@ -57,7 +57,16 @@ std::list<ReloadTracker::TrackedObject>::iterator ReloadTracker::Erase(
 }
 
 void ReloadTracker::UntrackObject(asIScriptObject* object) {
-  // The object may be gone already: only its address is compared.
+  // The object may be gone already: only its address is compared. A holder that lets go
+  // of an object it keeps (a resting entity's copy) may outlive no orphan of it either.
+  for (auto orphan = orphans.begin(); orphan != orphans.end();) {
+    if (orphan->entry.object == object) {
+      orphan->entry.weakFlag->Release();
+      orphan = orphans.erase(orphan);
+    } else {
+      ++orphan;
+    }
+  }
   const auto entry = entries.find(object);
   if (entry == entries.end()) return;
   entry->second->weakFlag->Release();
@@ -100,6 +109,24 @@ void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
   snapshot.Store(old);
 }
 
+void ReloadTracker::ReportResting(const TrackedObject& entry, const std::string& file,
+                                  const std::string& refused) const {
+  if (entry.inert) return;  // said when it began to rest
+  FaultLog* log = FaultLog::Of(entry.object->GetEngine());
+  if (!log) return;
+  const std::string what = "an object of class '" +
+                           std::string(entry.object->GetObjectType()->GetName()) +
+                           "' that the game holds (a level's entity) ";
+  log->ReportProblem(file, 0,
+                     refused.empty()
+                         ? what +
+                               "has no class in the reloaded script: it rests until its class "
+                               "is back"
+                         : what + "is not carried over to the reloaded script (" + refused +
+                               "): it rests until its class is back",
+                     Now());
+}
+
 void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
                                           std::list<TrackedObject>& pending, BindingMover& bindings,
                                           const std::string& file) {
@@ -107,7 +134,18 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
   while (!pending.empty()) {
     TrackedObject entry = std::move(pending.front());
     pending.pop_front();
-    if (asIScriptObject* copy = snapshot.RestoredCopy(entry.object)) {
+    asIScriptObject* copy = snapshot.RestoredCopy(entry.object);
+    std::string refused;
+    if (copy && entry.holderKeepsIt && entry.refuses) refused = entry.refuses(copy);
+    if (copy) {
+      // A copy the holder cannot take (its class is no longer an entity): the old object
+      // must not run on, so nothing of it is called any more, and the holder rests. It
+      // keeps the copy, which is followed on, so that the first build able to take a copy
+      // of it links the one the globals see.
+      if (!refused.empty()) {
+        bindings.DropBindingsOf(entry.object, "its holder rests: " + refused);
+        ReportResting(entry, file, refused);
+      }
       // A holder's failure must not stop the others from following their objects.
       try {
         if (entry.onReplaced) entry.onReplaced(copy);
@@ -123,24 +161,18 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
       } else {
         // Followed by another holder: its hooks still move to the copy, which then
         // keeps that holder's callback.
-        bindings.MoveFirstBindings(entry.object, copy);
-        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt);
+        if (refused.empty()) bindings.MoveFirstBindings(entry.object, copy);
+        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt, entry.refuses);
+        const auto followed = entries.find(copy);
+        if (!refused.empty() && followed != entries.end()) followed->second->inert = true;
       }
     } else {
       // Its class is gone: nothing can take its place, so nothing calls it any more.
-      bindings.DropBindingsOf(entry.object);
+      bindings.DropBindingsOf(entry.object, "");
       if (entry.holderKeepsIt && entry.onReplaced) {
         // A holder of its own keeps it: told, it rests, and a later build may bring
         // the class back.
-        if (!entry.inert) {
-          if (FaultLog* log = FaultLog::Of(entry.object->GetEngine()))
-            log->ReportProblem(file, 0,
-                               "an object of class '" +
-                                   std::string(entry.object->GetObjectType()->GetName()) +
-                                   "' that the game holds (a level's entity) has no class in "
-                                   "the reloaded script: it rests until its class is back",
-                               Now());
-        }
+        ReportResting(entry, file, "");
         entry.inert = true;
         entry.onReplaced(nullptr);
         entry.object->Release();

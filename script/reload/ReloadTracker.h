@@ -19,6 +19,8 @@ class ReloadTracker {
  public:
   using ReplacedCallback = std::function<void(AngelScript::asIScriptObject*)>;
   using PreserverFactory = std::function<AngelScript::CUserType*()>;
+  // Why a holder that keeps its object cannot take the given copy; empty when it can.
+  using CopyRefusal = std::function<std::string(AngelScript::asIScriptObject*)>;
 
   struct TrackedObject {
     AngelScript::asILockableSharedBool* weakFlag;  // one reference held by the entry
@@ -27,6 +29,7 @@ class ReloadTracker {
     bool movesHooks = false;  // onReplaced is the hooks' own, which moves the bindings
     bool inert = false;       // its class is gone, and its holder was told
     bool holderKeepsIt = false;
+    CopyRefusal refuses;  // null: every copy is taken
   };
 
   // What a reload asks of the hook bindings of the objects it replaces.
@@ -38,7 +41,8 @@ class ReloadTracker {
     // Moves the object's first binding of each hook to the copy.
     virtual void MoveFirstBindings(AngelScript::asIScriptObject* old,
                                    AngelScript::asIScriptObject* copy) = 0;
-    virtual void DropBindingsOf(AngelScript::asIScriptObject* object) = 0;
+    // `why` says why they go; empty: the object's class is gone.
+    virtual void DropBindingsOf(AngelScript::asIScriptObject* object, const std::string& why) = 0;
     virtual void DropDuplicateBindings() = 0;
     // The file whose reload moves the bindings, for what is said of those dropped;
     // null once the reload is over.
@@ -59,9 +63,13 @@ class ReloadTracker {
   // After a reload the callback gets the object's copy. A holder that keeps the object
   // alive itself (holderKeepsIt: a level's entity) is also called, with null, when the
   // new build has no class for it; the object is then offered to each later reload of
-  // its file, and the callback gets the copy once there is one.
+  // its file, and the callback gets the copy once there is one. A copy that `refuses`
+  // gives a reason for (its class is no longer what the holder can take) is handed over
+  // all the same, with the object's hooks dropped and one fault: the holder rests,
+  // keeping it, and it is followed on until a build can take its copy.
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool movesHooks = false, bool holderKeepsIt = false);
+                   bool movesHooks = false, bool holderKeepsIt = false, CopyRefusal refuses = {});
+  // Also drops the orphans of the object.
   void UntrackObject(AngelScript::asIScriptObject* object);
   bool IsTracked(AngelScript::asIScriptObject* object) const;
 
@@ -79,6 +87,10 @@ class ReloadTracker {
   void Clear();
 
  private:
+  // Says once, for the file's reload, that a kept object rests: its class is gone, or the
+  // holder refused its copy for the reason given.
+  void ReportResting(const TrackedObject& entry, const std::string& file,
+                     const std::string& refused) const;
   // Takes the entry out of the index when it is the one indexed.
   void Unindex(std::list<TrackedObject>::iterator entry);
   // Erases the entry from the list and, when it is the one indexed, from the index.

@@ -1,6 +1,7 @@
 // --check: every script of a folder built with the whole interface and nothing run; each
 // problem on a line editors read, named as the author names the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,8 +90,12 @@ TEST_F(ScriptCheck, TextsTheGameRefusesAndBrokenLevelsAreErrors) {
   Write("Game/Deep.as",
         "void f() { int a = " + std::string(300, '(') + "1" + std::string(300, ')') + "; }\n");
   Write("Broken.lvl", "no level");
+  // A pipe of a script's name would block a reader: it is a file that cannot be read.
+  ASSERT_EQ(mkfifo((dir / "Game/ui/Pipe.as").c_str(), 0600), 0);
   EXPECT_EQ(1, Check());
   EXPECT_NE(out.str().find("Game/Deep.as:1:"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Game/ui/Pipe.as:"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("error: The file cannot be read"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Broken.lvl:1:1: error: cannot load the level: "), std::string::npos);
 }
 

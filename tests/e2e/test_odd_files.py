@@ -1,6 +1,7 @@
 """Files of the wrong kind where the game looks: the font as a pipe (reading it would
 block the start) and, under Game/, a link to / (following it would load every script on
-the machine). The game starts at once, says what it skipped, and closes normally."""
+the machine), a pipe with a script's name and a script too large to read. The game
+starts at once, says what it skipped, and closes normally."""
 
 import os
 import sys
@@ -12,6 +13,10 @@ def main(binary, content):
     def odd_files(folder):
         os.mkfifo(os.path.join(folder, "FiraSans-Regular.otf"))
         os.symlink("/", os.path.join(folder, "Game", "rootlink"))
+        os.mkfifo(os.path.join(folder, "Game", "pipe.as"))
+        # Sparse: more bytes than the script library counts, none of them written.
+        with open(os.path.join(folder, "Game", "huge.as"), "wb") as huge:
+            huge.truncate((1 << 31) + 1)
 
     game = Game(binary, content, remove=["FiraSans-Regular.otf"], prepare=odd_files)
     try:
@@ -21,7 +26,9 @@ def main(binary, content):
         status = game.wait_exit()
         assert status == 0, f"exit status {status}\n{game.stderr()}"
         assert game.error_lines() == [
-            'Failed to load font "FiraSans-Regular.otf" (not a plain file)'], game.error_lines()
+            'Failed to load font "FiraSans-Regular.otf" (not a plain file)',
+            "Game/huge.as: The file cannot be read",
+            "Game/pipe.as: The file cannot be read"], game.error_lines()
         assert "rootlink" not in game.stdout(), game.stdout()
     finally:
         game.cleanup()

@@ -270,43 +270,104 @@ TEST_F(EntityTest, HooksAnEntityBoundFollowItsRebuild) {
 
 namespace {
 
-// A save without a level entity's class leaves the entity resting, said once, instead of
-// running the dead build's code; the save that brings the class back links it again.
+// A save that leaves no entity class for a level entity (the class renamed away, or the
+// same name no longer derived from ScriptEntity) leaves the entity resting, said once,
+// instead of running the dead build's code on its released globals; the save that makes
+// the class an entity again links it again, without the level being loaded again. A
+// handle the scripts kept to it through the saves is then a handle to the entity.
 TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
-  LevelWriter w;
-  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
   const std::string mover = R"(
     int moves = 0;
+    Mover@ kept;
     class Mover : ScriptEntity {
       int seed = 0;
-      bool Deserialize(const array<int8>@ data) { seed = data[0]; return true; }
+      bool Deserialize(const array<int8>@ data) {
+        seed = data[0]; @kept = this; Hooks::Add("Tick", "Heard"); return true;
+      }
       void Tick(const Timespan&in) { println("VERSION " + seed + " " + (++moves)); }
+      void Heard(const Timespan&in) { println("VERSION heard"); }
     }
+    void Move() { kept.Position = sf::Vec2(40, 8); }
   )";
   const auto version = [&mover](const std::string& v) {
     std::string text = mover;
     text.replace(text.find("VERSION"), 7, v);
     return text;
   };
+  const char* const kRenamed = "class Renamed : ScriptEntity {}\n";
+  const char* const kPlain =
+      "int n = 0;\nMover@ kept;\n"
+      "class Mover { int seed = 0; void Tick(const Timespan&in) { println(\"plain \" + (++n)); } "
+      "}\n";
+  const char* const kGone = "is dropped: class 'Mover' is gone from the reloaded script";
+  const char* const kRests =
+      "is dropped: its holder rests: the class is not derived from ScriptEntity";
+  const char* const kNoEntity =
+      "is not carried over to the reloaded script (the class is not derived from ScriptEntity)";
+  const struct {
+    const char* what;
+    const char* away[2];  // two saves in turn
+    const char* said;
+    const char* hookDropped;  // why its binding goes
+    bool keepsHandle;         // the away builds have the global handle too
+  } kAway[] = {
+      {"renamed", {kRenamed, kRenamed}, "has no class in the reloaded script", kGone, false},
+      {"no longer an entity", {kPlain, kPlain}, kNoEntity, kRests, true},
+      {"no longer an entity, then renamed", {kPlain, kRenamed}, kNoEntity, kRests, false},
+  };
+  LevelWriter w;
+  w.Board(4, 4).Scripted(3, 1, "Mover.as", "Mover", "\x07");
   w.File("Mover.as", version("old"));
-  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
-  Entity* entity = Only();
-  ASSERT_NE(entity, nullptr);
+  for (const auto& away : kAway) {
+    SCOPED_TRACE(away.what);
+    ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
+    Entity* entity = Only();
+    ASSERT_NE(entity, nullptr);
+    game.capture.Clear();
 
-  for (int save = 0; save < 2; ++save) {
-    ASSERT_TRUE(game.LoadScript("level/Mover.as", "class Renamed : ScriptEntity {}\n"))
-        << game.Err();
+    for (int save = 0; save < 2; ++save) {
+      ASSERT_TRUE(game.LoadScript("level/Mover.as", away.away[save])) << game.Err();
+      const std::string said = game.Err();
+      for (int frame = 0; frame < 3; ++frame) {
+        entity->Tick(kStep);
+        entity->Update(kStep);
+        game.Scripts().CallHook("Tick", kStep);
+      }
+      EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
+      EXPECT_EQ(game.Err(), said) << "a fault on a frame after save " << save;
+      EXPECT_TRUE(entity->IsInert());
+    }
+    EXPECT_EQ(Count(game.Err(), away.said), 1u) << game.Err();
+    EXPECT_EQ(Count(game.Err(), "rests until its class is back"), 1u) << game.Err();
+    EXPECT_EQ(Count(game.Err(), away.hookDropped), 1u) << game.Err();
+
+    ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
     game.capture.Clear();
     entity->Tick(kStep);
-    EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
-    EXPECT_TRUE(entity->IsInert());
+    EXPECT_FALSE(entity->IsInert());
+    EXPECT_EQ(Only(), entity);
+    // Its member kept its value; the global is the new build's.
+    EXPECT_EQ(game.Out(), "back 7 1\n");
+    module = "level/mover.as";  // the host names modules in lower case
+    if (away.keepsHandle) {
+      EXPECT_EQ(Global("kept"), entity->ScriptObject());
+      ASSERT_TRUE(Run("void Move()")) << exception;
+      EXPECT_EQ(entity->getPosition(), sf::Vector2f(40, 8));
+    }
+    game.Scripts().Unload("level/Mover.as");
   }
-  ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
+
+  // Ended while it rests, the entity is no longer followed: a later save that would
+  // link it finds nothing to call.
+  ASSERT_TRUE(game.LoadLevel(level, w.Bytes()));
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", kPlain)) << game.Err();
+  ASSERT_NE(Only(), nullptr);
+  ASSERT_TRUE(Only()->IsInert());
+  level.Reset();
   game.capture.Clear();
-  entity->Tick(kStep);
-  EXPECT_FALSE(entity->IsInert());
-  // Its member kept its value; the global is the new build's.
-  EXPECT_EQ(game.Out(), "back 7 1\n");
+  ASSERT_TRUE(game.LoadScript("level/Mover.as", version("back"))) << game.Err();
+  EXPECT_EQ(game.Out(), "");
+  EXPECT_EQ(game.Err(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,6 +80,48 @@ TEST_F(GameFilesTest, ANewGameScriptOrOneWhoseBuildFailedIsBuiltOnItsSave) {
   game.app.States().SetState(nullptr, false);
   EXPECT_FALSE(Loaded("Game/sub/new.as"));
   EXPECT_FALSE(Loaded("Game/broken.as"));
+}
+
+// A game script the game cannot read is said once, at start and on its saves, as the
+// check says it, to standard error and to the panel; the others load all the same. Too
+// large a file, a pipe or a link to nothing is unreadable for everyone; a mode that
+// forbids reading, for all but root.
+TEST_F(GameFilesTest, AGameScriptThatCannotBeReadIsSaidOnce) {
+  game.directory.Write("Game/fine.as", "void OnLoad() { println('fine loaded'); }");
+  std::vector<std::string> unreadable = {"Game/huge.as"};
+  game.directory.Write("Game/huge.as", "void OnLoad() { println('huge loaded'); }");
+  // Sparse: over the library's int count of a section's bytes, with nothing written.
+  fs::resize_file(game.directory.path / "Game/huge.as", (std::uintmax_t{1} << 31) + 1);
+  game.directory.Write("Game/locked.as", "void OnLoad() { println('locked loaded'); }");
+  fs::permissions(game.directory.path / "Game/locked.as", fs::perms::none);
+  if (geteuid() != 0) unreadable.push_back("Game/locked.as");
+  // Neither is a plain file, whoever runs the game: no script can be read from them.
+  ASSERT_EQ(mkfifo((game.directory.path / "Game/pipe.as").c_str(), 0644), 0);
+  fs::create_directories(game.directory.path / "Game/sub");
+  fs::create_symlink("nowhere.as", game.directory.path / "Game/sub/dangling.as");
+  unreadable.insert(unreadable.end(), {"Game/pipe.as", "Game/sub/dangling.as"});
+  WriteLevel("Tutorial1.lvl", Board());
+  Enter();
+  EXPECT_EQ(Count(game.Out(), "fine loaded\n"), 1u);
+  EXPECT_EQ(Count(game.Out(), "huge loaded"), 0u);
+
+  for (const std::string& file : unreadable) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(Loaded(file));
+    state->FileChanged(file);  // a save that is still unreadable
+    const std::string line = file + ": The file cannot be read\n";
+    EXPECT_EQ(Count(game.Err(), line), 1u) << game.Err();
+    ASSERT_EQ(FaultsOf(file), 1u);
+  }
+  // Readable again: built, and what was said of it goes; so it does when the file goes.
+  game.directory.Write("Game/huge.as", "void OnLoad() { println('huge loaded'); }");
+  EXPECT_TRUE(state->FileChanged("Game/huge.as"));
+  EXPECT_EQ(Count(game.Out(), "huge loaded\n"), 1u);
+  EXPECT_EQ(FaultsOf("Game/huge.as"), 0u);
+  Remove("Game/pipe.as");
+  state->FileRemoved("Game/pipe.as");
+  Later(kGrace);
+  EXPECT_EQ(FaultsOf("Game/pipe.as"), 0u);
 }
 
 TEST_F(GameFilesTest, AScriptAwayForTheGracePeriodIsUnloadedWithItsHooksAndOneLine) {

@@ -404,6 +404,51 @@ TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
   EXPECT_EQ(game.Out().substr(before), "command 1 FULL_FORWARD\n");
 }
 
+// A pause stops the clock of a key waiting at the beat: a key held for its second one
+// keeps the rest of its grace, and a late key paused before its beat is still late.
+TEST_F(GameStateTest, APauseLeavesALateKeyItsGraceAndItsLateness) {
+  game.directory.Write("Game/listener.as", kListenerScript);
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);  // the first beat
+  const Timespan ms(1000000);
+  const auto pauseFor = [&](Timespan span) {
+    state->SetPaused(true);
+    clock->Advance(span);
+    state->Tick(kStep);
+    state->SetPaused(false);
+  };
+
+  // Held at the beat, then paused for longer than the grace.
+  clock->Advance(kSecond - 100 * ms);
+  state->Tick(kStep);
+  Type("1");
+  clock->Advance(100 * ms);
+  state->Tick(kStep);
+  ASSERT_TRUE(state->Held());
+  std::size_t before = game.Out().size();
+  pauseFor(3 * kSecond);
+  state->Tick(kStep);
+  EXPECT_TRUE(state->Held());
+  clock->Advance(GameState::kGrace - 10 * ms);
+  Type("0");
+  state->Tick(kStep);
+  EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
+
+  // Typed in the late window, paused before the beat.
+  clock->Advance(kSecond - GameState::kGrace + 10 * ms - 100 * ms);  // 100 ms before it
+  state->Tick(kStep);
+  Type("1");
+  pauseFor(2 * kSecond);
+  clock->Advance(100 * ms);
+  before = game.Out().size();
+  state->Tick(kStep);  // the beat
+  EXPECT_TRUE(state->Held());
+  Type("0");
+  state->Tick(kStep);
+  EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
+}
+
 TEST_F(GameStateTest, PausedTheBeatTheRobotAndTypingStandStill) {
   game.directory.Write("Game/listener.as", kListenerScript);
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
@@ -459,6 +504,63 @@ TEST_F(GameStateTest, StartingALevelAgainStartsItAfresh) {
   // Scripts type through the same door as the keyboard.
   state->TypeKeys("1x0");
   EXPECT_EQ(state->Input(), "10");
+}
+
+// A load that waits (asked for while the entities are walked or a level loads) starts
+// afresh only when the request that wins is a start: a plain load replacing a start
+// keeps what was typed and shown, and a start asked for during a plain load leaves that
+// load plain.
+TEST_F(GameStateTest, OnlyAStartThatWinsStartsAWaitingLoadAfresh) {
+  WriteLevel("Second.lvl", Board().Goal(0, 0));
+  LevelWriter third = Board().Goal(0, 0);
+  third.File("Third.as", "void OnLoad() { StartLevel('Second.lvl'); }\n");
+  WriteLevel("Third.lvl", third);
+  const struct {
+    const char* calls;  // made from an entity's Tick, in this order
+    bool keeps;
+  } kCases[] = {
+      {"StartLevel('Second.lvl'); LoadLevel('Second.lvl');", true},
+      {"LoadLevel('Second.lvl'); StartLevel('Second.lvl');", false},
+  };
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  state->Tick(kStep);
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.calls);
+    const std::string name = "Asker" + std::to_string(++n);
+    LevelWriter first = Board().Goal(0, 0);
+    first.Scripted(0, 0, name + ".as", "Asker");
+    first.File(name + ".as", std::string("class Asker : ScriptEntity { int ticks = 0;\n"
+                                         "  void Tick(const Timespan&in) { if (++ticks == 2) { ") +
+                                 c.calls + " } } }\n");
+    WriteLevel(name + ".lvl", first);
+    state->StartLevel(name + ".lvl");
+    ASSERT_EQ(state->LevelPath(), name + ".lvl");
+    Type("1");
+    Beat();
+    Type("0");
+    ASSERT_EQ(state->History().size(), 1u);
+    state->Tick(kStep);  // the entity asks
+    EXPECT_EQ(state->LevelPath(), "Second.lvl");
+    EXPECT_EQ(state->History().size(), c.keeps ? 1u : 0u);
+    EXPECT_EQ(state->Input(), c.keeps ? "0" : "");
+  }
+
+  // The level's script starts another level while a plain load of it runs.
+  Type("1");
+  Beat();
+  Type("0");
+  ASSERT_EQ(state->History().size(), 1u);
+  state->LoadLevel("Third.lvl");
+  EXPECT_EQ(state->LevelPath(), "Third.lvl");
+  EXPECT_EQ(state->History().size(), 1u);
+  EXPECT_EQ(state->Input(), "0");
+  state->Update(kStep);  // the start waits for the next frame
+  state->Tick(kStep);
+  EXPECT_EQ(state->LevelPath(), "Second.lvl");
+  EXPECT_EQ(state->History().size(), 0u);
+  EXPECT_EQ(state->Input(), "");
 }
 
 }  // namespace

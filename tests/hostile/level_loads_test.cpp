@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/ScriptSetup.h"
 #include "game/Entity.h"
+#include "script/calls/UserData.h"
 #include "tests/hostile/LevelLoadFixture.h"
 
 namespace {
@@ -200,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileLevelTest, ::testing::ValuesIn(kHostile
 
 // Objects of a level's script outlive the game state: the script host lets them go only
 // when it shuts down, after the state manager has deleted the state. The destructor's
-// LoadLevel then finds no game state and does nothing (the sanitizer build would report
-// a use after free if it reached the deleted state).
+// LoadLevel then finds no game state and does nothing: no level loads, nothing raises,
+// and the destructor goes on (reaching the deleted state would be a use after free).
+// The application here is the test's own, so that its exit happens inside the test.
 TEST_F(LevelLoadTest, HostileADestructorRunAtExitThatLoadsALevel) {
   WriteLevels();
   LevelWriter w = Board().Goal(5, 5);
@@ -210,13 +215,43 @@ TEST_F(LevelLoadTest, HostileADestructorRunAtExitThatLoadsALevel) {
     class Keeper {
       void Bind() { Hooks::Add("Tick", "Run"); }
       void Run(const Timespan&in) {}
-      ~Keeper() { println("keeper gone"); LoadLevel("Second.lvl"); }
+      ~Keeper() { println("keeper gone"); LoadLevel("Second.lvl"); println("load asked"); }
     }
     void OnLoad() { Keeper k; k.Bind(); }
   )");
   WriteLevel("Tutorial1.lvl", w);
-  Enter();
-  Play(2);
+  LevelWriter second = Board().Board(3, 3).Goal(0, 0);
+  second.levelScript = "Second.as";
+  second.File("Second.as", "void OnLoad() { println('second loaded'); }\n");
+  WriteLevel("Second.lvl", second);
+
+  auto app = std::make_unique<Application>();
+  app->StartServices();
+  ScriptManager& scripts = *app->Get<ScriptManager>();
+  AddScriptExtensions(scripts, *app->Get<ResourceManager>(), game.saved);
+  scripts.Init();
+  DeclareApplicationHooks(scripts);
+  app->States().target = &target;
+  auto* own = new GameState(app->GameServices(), app->Get<sf::Font>(), clock);
+  app->States().SetState(own, false);
+  ASSERT_EQ(own->LevelPath(), "Tutorial1.lvl");
+  for (int i = 0; i < 2; ++i) {
+    own->Tick(kStep);
+    own->Update(kStep);
+    own->Draw(&target);
+  }
+  AngelScript::asIScriptEngine* engine = scripts.GetEngine();
+  game.capture.Clear();
+
+  // The exit, in the application's order: the state goes first...
+  app->States().SetState(nullptr, true);
+  EXPECT_EQ(user_data::Get<user_data::EngineKey::kGameState>(engine), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(engine), nullptr);
+  EXPECT_EQ(game.Out(), "") << "the keeper went with the state";
+  // ...then the host, and with it the keeper.
+  app.reset();
+  EXPECT_EQ(game.Out(), "keeper gone\nload asked\n");
+  EXPECT_EQ(game.Err(), "");
 }
 
 // Leaving the game state unloads the game scripts while their objects are bound to hooks
