@@ -13,8 +13,6 @@ constexpr asPWORD kWatchKey = static_cast<asPWORD>(user_data::ContextKey::kTimeB
 // Short calls never read the clock; an endless loop reaches this within microseconds.
 constexpr unsigned kStatementsPerReading = 4096;
 
-using Clock = std::chrono::steady_clock;
-
 }  // namespace
 
 struct TimeBudget::ContextWatch {
@@ -114,7 +112,7 @@ void TimeBudget::ContextWatch::OnStatement(asIScriptContext* context, ContextWat
   }
   if (--watch->statementsLeft != 0) return;
   watch->statementsLeft = kStatementsPerReading;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = watch->budget->readClock();
   if (!watch->started) {
     watch->started = true;
     watch->deadline = now + watch->budget->budget;

@@ -25,6 +25,11 @@ class TimeBudget {
   void SetBudget(std::chrono::nanoseconds budget) { this->budget = budget; }
   std::chrono::nanoseconds Budget() const { return budget; }
 
+  // The clock the budget is measured on: the steady clock, or one a test moves.
+  using Clock = std::chrono::steady_clock;
+  using ReadClock = Clock::time_point (*)();
+  void SetClock(ReadClock read) { readClock = read; }
+
   // Gives a context handed out by the pool its watch. The library runs initialisers and
   // destructors in contexts it requests; they get the budget from here.
   void Watch(AngelScript::asIScriptContext* context);
@@ -44,6 +49,7 @@ class TimeBudget {
   struct ContextWatch;
 
   std::chrono::nanoseconds budget = std::chrono::seconds(1);
+  ReadClock readClock = &Clock::now;
   // Functions stopped by the budget. Not referenced: a module's are forgotten before it
   // goes (a load replaces it) and after a load ran its functions (which are then
   // removed), so the list only ever names functions of living modules.

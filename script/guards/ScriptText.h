@@ -56,15 +56,17 @@ TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens);
 // The parser and the compiler recurse once per level of nesting and overflow the call
 // stack on deep texts; long chains of some operators and nested template types take
 // minutes to build. Each limit is far below where the library fails and far above what
-// a script needs.
+// a script needs. A chain is counted in one expression, brackets and anonymous functions
+// within it included: the values of an enum, the declarations of one statement and the
+// items of a list are built one by one, however many there are.
 constexpr int kDeepestBrackets = 256;     // ( [ {
 constexpr int kDeepestStatements = 1024;  // brackets plus if, else, while, for, do
 constexpr int kDeepestLambdas = 16;
 constexpr int kMostArguments = 64;  // in one pair of parentheses
 constexpr int kDeepestTemplates = 8;
-constexpr int kMostConditionals = 64;  // ?: in one statement
-constexpr int kMostAssignments = 64;   // in one statement
-constexpr int kMostConditions = 256;   // comparisons and logical operators in one statement
+constexpr int kMostConditionals = 64;  // ?: in one expression
+constexpr int kMostAssignments = 64;   // in one expression
+constexpr int kMostConditions = 256;   // comparisons and logical operators in one expression
 TextCheck NestingProblem(const std::vector<ScriptToken>& tokens);
 
 // Arithmetic on the null constant crashes the build: `-null`, `~(null)`, `null++`,

@@ -54,6 +54,7 @@ class ScriptManager {
 
   // Time budget of script calls (script/calls/TimeBudget.h).
   void SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget.SetBudget(budget); }
+  void SetTimeBudgetClock(TimeBudget::ReadClock read) { timeBudget.SetClock(read); }
 
   // Extensions, registered in the order added when the engine starts.
   void AddExtension(const std::string& name, Registration registration);

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ApiDeclarations.h"
+#include "app/ScriptInterface.h"
+#include "script/guards/ScriptText.h"
 #include "script/guards/ScriptTokens.h"
 #include "script/reload/reload_fixture.h"
 #include "script/types/ScriptDictionary.h"
@@ -29,6 +33,20 @@ std::string List(const std::string& item, int count) {
   std::string text;
   for (int i = 0; i < count; ++i)
     text += (i ? "," : "") + item + (item == "int a" ? std::to_string(i) : "");
+  return text;
+}
+
+// `first`, `first + 1`, ... `first + count - 1`, each put in `pattern` at `#`, joined by
+// `separator`.
+std::string Numbered(const std::string& pattern, int count, const std::string& separator,
+                     int first = 0) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) {
+    std::string item = pattern;
+    for (std::size_t at; (at = item.find('#')) != std::string::npos;)
+      item.replace(at, 1, std::to_string(i));
+    text += (i > first ? separator : "") + item;
+  }
   return text;
 }
 
@@ -86,6 +104,19 @@ TEST_F(ScriptTextTest, DeepNestingAndLongChainsAreRefused) {
        "More than 64 conditional operators in one statement"},
       {"assignments", "void f() { int a; a = " + Repeat("a = ", 100000) + "1; }",
        "More than 64 assignments in one statement"},
+      // Each of these takes the library seconds to build at 1000.
+      {"compound assignments", "int a; void f() { a += " + Repeat("a -= ", 1000) + "1; }",
+       "More than 64 assignments in one statement"},
+      {"assignments in brackets", "int a; int x = " + Numbered("(a = #)", 1000, " + ") + ";",
+       "More than 64 assignments in one statement"},
+      // Anonymous functions within a chain do not end it: this one overflows the stack.
+      {"assignments around anonymous functions",
+       "funcdef void F(); F@ g; void f() { g = " +
+           Repeat(Repeat("g = ", 50) + "function() {} = ", 300) + "null; }",
+       "More than 64 assignments in one statement"},
+      {"assignments in an item of a list",
+       "int a; array<int> x = {1, " + Repeat("a = ", 1000) + "1, 2};",
+       "More than 64 assignments in one statement"},
       {"conditions", "bool b; bool x = b" + Repeat(" || b", 2000) + ";",
        "More than 256 comparisons and logical operators in one statement"},
   };
@@ -105,6 +136,57 @@ TEST_F(ScriptTextTest, TextsAtTheLimitsBuild) {
       "int a; void f() {" + Repeat("if (a > 1) a = 1; else a = 2; while (a < 0) a++;", 200) + "}",
   };
   for (const std::string& text : texts) EXPECT_TRUE(Load(text)) << text.substr(0, 80) << h.Err();
+}
+
+// The limits on chains hold for one expression: the values of an enum, the declarations
+// of one statement and the items of a list are built one after the other.
+TEST_F(ScriptTextTest, ManyValuesInOneStatementBuild) {
+  struct Case {
+    std::string text;
+    const char* variable;
+    int value;
+  };
+  const Case cases[] = {
+      {"enum E { " + Numbered("V# = #", 65, ", ") + ", After } int last = After;", "last", 65},
+      {"enum E { " + Numbered("V# = # * 2", 200, ", ") + " } int last = V199;", "last", 398},
+      // As the game's own declarations write sf::Keyboard::Key.
+      {"namespace sf { namespace Keyboard { enum Key {\n  Unknown = -1,\n" +
+           Numbered("  K# = #,\n", 1000, "") + "} } }\nint last = sf::Keyboard::K999;",
+       "last", 999},
+      {"const int " + Numbered("a# = #", 1000, ", ") + "; int last = a999;", "last", 999},
+      {"int a; void f() { int " + Numbered("b# = a = #", 200, ", ") + "; } int last = 1;", "last",
+       1},
+      {"int a; array<int> x = {" + Numbered("a = #", 1000, ", ") + "}; int last = x[999] + a;",
+       "last", 1998},
+      {"int a; array<bool> x = {" + Numbered("a < #", 300, ", ") + "}; int last = x.length();",
+       "last", 300},
+      {"bool b; array<int> x = {" + Numbered("b ? 0 : #", 100, ", ") + "}; int last = x[99];",
+       "last", 99},
+      // A block ends the statement of a function's defaults.
+      {"int g(" + Numbered("int a# = #", 40, ", ") + ") { return a39; }\n" + "int h(" +
+           Numbered("int a# = #", 40, ", ") + ") { return a0; } int last = g();",
+       "last", 39},
+  };
+  int module = 0;
+  for (const Case& c : cases) {
+    // A module each: a reload would keep the value of the one before.
+    const std::string name = "values" + std::to_string(++module) + ".as";
+    h.ClearOutput();
+    EXPECT_TRUE(Load(c.text, name)) << c.text.substr(0, 80) << h.Err();
+    EXPECT_EQ(Get<int>(c.variable, name), c.value) << c.text.substr(0, 80);
+  }
+}
+
+// The game's declarations, included in a script, are refused by the library itself (they
+// declare what the engine has already): the checks let them through.
+TEST(ScriptTextPredefined, TheGamesDeclarationsPassTheChecks) {
+  ScriptInterface api;
+  std::ostringstream predefined;
+  WritePredefined(predefined, api.Listing(), api.Hooks());
+  const std::string text = predefined.str();
+  ASSERT_NE(text.find("enum Key {"), std::string::npos);
+  std::vector<ScriptSection> sections{{"as.predefined", text}};
+  EXPECT_TRUE(TextsFitTheEngine(api.Scripts().GetEngine(), sections));
 }
 
 TEST_F(ScriptTextTest, VoidOperandsOfBitwiseOperatorsAreRefused) {
