@@ -80,8 +80,16 @@ std::string Script(const Fault& fault, const std::string& extra) {
          extra;
 }
 
+// Every fault of the table ends by itself (the recursion at the call-stack bound), so the
+// time budget's clock stands still: a loaded machine must not turn the fault a case
+// expects into a stop by the budget.
 class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceCase>>,
-                        protected hostile::HostileHost {};
+                        protected hostile::HostileHost {
+ protected:
+  ScriptFaultTest() {
+    h.scripts.SetTimeBudgetClock([] { return TimeBudget::Clock::time_point{}; });
+  }
+};
 
 TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
   const Fault& fault = std::get<0>(GetParam());

@@ -64,6 +64,9 @@ TEST(ScriptEngineInit, EngineIsSetOnlyAfterEveryExtensionRan) {
 
 TEST(ScriptEngineInit, RecursionWithoutEndRaisesStackOverflow) {
   ScriptHarness h;
+  // The recursion ends at the call-stack bound; a budget on a loaded machine must not
+  // stop it first.
+  h.scripts.SetTimeBudgetClock([] { return TimeBudget::Clock::time_point{}; });
   ASSERT_TRUE(
       h.Load("int depth;\n"
              "void f() { depth++; f(); }\n"
