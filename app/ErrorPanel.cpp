@@ -140,8 +140,8 @@ const std::vector<std::string>& ErrorPanel::Wrap(const std::string& text, float 
     all.resize(kMaxMessageChars);
     cut = true;
   }
-  // Each row takes what fits, broken after a space when one is in it, else inside the
-  // word; a line end starts a row. A row takes one character even when it cannot fit.
+  // Each row takes what fits, broken at its last space when one is in it, else inside
+  // the word; a line end starts a row. A row takes one character even when it cannot fit.
   std::vector<Text32> lines;
   std::size_t at = 0;
   while (at < all.size() && lines.size() < maxRows) {
@@ -159,7 +159,8 @@ const std::vector<std::string>& ErrorPanel::Wrap(const std::string& text, float 
     std::size_t end = i, next = i;
     if (i < all.size() && all[i] == '\n') {
       next = i + 1;
-    } else if (i < all.size() && space != Text32::npos && space > at) {
+    } else if (i < all.size() && space != Text32::npos && space > at &&
+               lines.size() + 1 < maxRows) {  // the last row is cut where it is full
       end = space;
       next = space + 1;
     }

@@ -152,10 +152,14 @@ void FaultLog::Hold(Records::value_type& entry, Fault fault, Timestamp now) {
     LetGo(static_cast<std::size_t>(oldest - faults.begin()));
   }
   if (faults.size() > kMaxFaults) {
-    // An exception gives way before a compile error or a problem, which stay until their
-    // file builds.
-    auto oldest = std::find_if(faults.begin(), faults.end(),
-                               [](const Fault& held) { return held.kind == Kind::kException; });
+    // An exception gives way first, then a problem (a script can raise either without
+    // end); a compile error last, since a build gives only so many.
+    auto oldest = faults.begin();
+    for (const Kind kind : {Kind::kException, Kind::kProblem}) {
+      oldest = std::find_if(faults.begin(), faults.end(),
+                            [kind](const Fault& held) { return held.kind == kind; });
+      if (oldest != faults.end()) break;
+    }
     if (oldest == faults.end()) oldest = faults.begin();
     LetGo(static_cast<std::size_t>(oldest - faults.begin()));
   }
