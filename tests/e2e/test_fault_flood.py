@@ -60,6 +60,10 @@ def movers(game):
 
 
 def flood(binary, content, pictures):
+    if "ASAN_OPTIONS" in os.environ:
+        # The sanitizer holds freed blocks back (256 MiB by default), which would read as
+        # growth; with a small hold what stays is what the game keeps.
+        os.environ["ASAN_OPTIONS"] += ":quarantine_size_mb=1:thread_local_quarantine_size_kb=64"
     game = Game(binary, content, files={NAME: FLOOD})
     shot = os.path.join(pictures, "flood.png")
     try:
