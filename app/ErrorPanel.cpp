@@ -186,7 +186,7 @@ std::vector<ErrorPanel::Row> ErrorPanel::Collect(Timestamp now, sf::Vector2f vie
   // Files in the order of their newest fault, each with its faults newest first; a
   // fault's first appearance orders it, so that faults repeating together stay put.
   struct File {
-    const std::string* name;
+    const std::string* name;  // the log's, or of `omissions` below
     std::vector<const Fault*> faults;
     unsigned omitted = 0;  // counted by the log, not held
   };
@@ -239,9 +239,10 @@ std::vector<ErrorPanel::Row> ErrorPanel::Collect(Timestamp now, sf::Vector2f vie
   };
 
   // The blocks in the order shown: a fault's rows (its file's row before the first), a
-  // file's "… and N more faults", those of the files the log let go.
+  // file's "… and N more faults", those of the files the log let go. The pointers are
+  // into `files` and the log, both unchanged while this layout is made.
   struct Block {
-    const File* file;
+    const File* file;    // null for the files the log let go
     const Fault* fault;  // null for a count of omitted faults
     bool opensFile;
     std::size_t weight;  // faults it stands for
