@@ -43,8 +43,10 @@ void OnLoad() {
 """
 MOVER = re.compile(r"^Script exception \(Game/Flood\.as:\d+:\d+\): No method 'mover\d+step\d+' "
                    r"in class 'Mover'$", re.M)
-# Before the flood has settled, and after it has gone on for many times as long.
-SETTLED, LATER = 5000, 60000
+# Before the flood has settled, and after it has gone on for many times as long (fewer
+# under the sanitizer, which runs the game several times slower).
+SANITIZED = "ASAN_OPTIONS" in os.environ
+SETTLED, LATER = 5000, 60000 if SANITIZED else 150000
 
 
 def resident(pid):
@@ -56,11 +58,11 @@ def resident(pid):
 
 
 def movers(game):
-    return len(MOVER.findall(game.stderr()))
+    return game.stderr().count("' in class 'Mover'\n")
 
 
 def flood(binary, content, pictures):
-    if "ASAN_OPTIONS" in os.environ:
+    if SANITIZED:
         # The sanitizer holds freed blocks back (256 MiB by default), which would read as
         # growth; with a small hold what stays is what the game keeps.
         os.environ["ASAN_OPTIONS"] += ":quarantine_size_mb=1:thread_local_quarantine_size_kb=64"
@@ -74,9 +76,12 @@ def flood(binary, content, pictures):
         before = resident(game.proc.pid)
         game.wait_for(lambda: movers(game) >= LATER, f"{LATER} faults", timeout=90)
         after = resident(game.proc.pid)
-        assert after - before <= 16 << 20, f"resident size {before >> 20} MiB to {after >> 20} MiB"
+        # A few MiB of slack for the allocator's caches; more for the sanitizer's.
+        limit = (16 if SANITIZED else 8) << 20
+        assert after - before <= limit, f"resident size {before >> 20} MiB to {after >> 20} MiB"
 
         err = game.stderr()
+        assert len(MOVER.findall(err)) >= LATER, "the faults written otherwise than expected"
         # Each new message written once; the long one once and cut to a few kilobytes.
         lines = err.splitlines()
         longest = max(len(l.encode()) for l in lines)
