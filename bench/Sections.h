@@ -16,5 +16,7 @@ std::vector<bench::Row> LatencyRows();
 std::vector<bench::Row> FrameRows();
 // Resident size over 1000 reloads and over ten minutes of simulated play.
 std::vector<bench::Row> MemoryRows();
+// The error panel's frame under a flood of faults, against one fault repeating.
+std::vector<bench::Row> PanelRows();
 // `--check` of the content folder, against an absolute limit.
 std::vector<bench::Row> CheckRows();

@@ -1,7 +1,7 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR] [script|state|latency|frame|memory|check]...
-// The window sections need a display; the game's sounds come from DIR (the source
-// tree's content/ by default).
+// was missed. Usage: kestrunel_bench [--content DIR] [SECTION]..., a section being one of
+// script, state, latency, frame, memory, panel, check. The window sections need a
+// display; the game's sounds come from DIR (the source tree's content/ by default).
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +17,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
-      {"script", ScriptRows}, {"state", StateRows},   {"latency", LatencyRows},
-      {"frame", FrameRows},   {"memory", MemoryRows}, {"check", CheckRows}};
+      {"script", ScriptRows}, {"state", StateRows}, {"latency", LatencyRows}, {"frame", FrameRows},
+      {"memory", MemoryRows}, {"panel", PanelRows}, {"check", CheckRows}};
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
       std::fprintf(
-          stderr, "kestrunel_bench: no section %s (script, state, latency, frame, memory, check)\n",
+          stderr,
+          "kestrunel_bench: no section %s (script, state, latency, frame, memory, panel, check)\n",
           name.c_str());
       return 2;
     }

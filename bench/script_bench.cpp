@@ -5,11 +5,16 @@
 #include <scriptarray.h>
 #include <scriptbuilder.h>
 
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "bench/Bench.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
+#include "script/calls/FaultLog.h"
+#include "script/calls/ScriptCall.h"
 
 using namespace AngelScript;
 
@@ -121,8 +126,48 @@ bench::Result LargeReload() {
   return result;
 }
 
+// Standard error as a sink that takes every byte at once, so that the row measures the
+// log and not a terminal.
+class Sink : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// A hook raising a new message on every call (100 objects a frame, for minutes): a
+// report after 100,000 distinct faults costs what one does in a fresh log.
+bench::Result FaultReports() {
+  Sink sink;
+  std::ostream err(&sink);
+  CallResult fault;
+  fault.outcome = CallResult::Outcome::kException;
+  fault.stack.push_back({"void Mover::Update(const Timespan&in)", "Game/Flood.as", 33, 12});
+  fault.stack.push_back({"void Update(const Timespan&in)", "Game/Flood.as", 90, 5});
+  const Timestamp start = Now();
+  int next = 0;
+  const auto report = [&](FaultLog& log, int reports) {
+    for (int i = 0; i < reports; ++i, ++next) {
+      fault.message =
+          "Mover " + std::to_string(next % 100) + " is stuck at step " + std::to_string(next);
+      log.ReportException(fault, start + Timespan(next) * 166667);
+      if (next % 100 == 99) log.Flush(start + Timespan(next) * 166667);
+    }
+  };
+  constexpr int kReports = 5000;
+  FaultLog flooded(err);
+  report(flooded, 100000);
+  auto many = [&] { report(flooded, kReports); };
+  auto fresh = [&] {
+    FaultLog log(err);
+    report(log, kReports);
+  };
+  return bench::Compare("Fault report, a new fault each, after 100,000", many, fresh, 9, kReports,
+                        "report", 1.5);
+}
+
 }  // namespace
 
 std::vector<bench::Row> ScriptRows() {
-  return {bench::TimeRow(HookCall()), bench::TimeRow(Reload()), bench::TimeRow(LargeReload())};
+  return {bench::TimeRow(HookCall()), bench::TimeRow(Reload()), bench::TimeRow(LargeReload()),
+          bench::TimeRow(FaultReports())};
 }

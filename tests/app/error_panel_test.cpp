@@ -224,4 +224,108 @@ TEST_F(ErrorPanelTest, LaysOutAgainOnlyWhenTheLogOrTheViewChanges) {
   EXPECT_GE(small.top, static_cast<unsigned>(kHeight * (1 - ErrorPanel::kMaxHeightShare)));
 }
 
+// Rows of one fault's message: those after its file's row up to the first stack row.
+std::vector<std::string> MessageRows(const std::vector<std::string>& rows) {
+  std::vector<std::string> message;
+  for (std::size_t i = 2; i < rows.size() && rows[i].rfind("in ", 0) != 0; ++i)
+    message.push_back(rows[i].substr(0, rows[i].find('\t')));
+  return message;
+}
+
+// A megabyte word, a long sentence and a message of several lines, in a wide and a
+// narrow window: a few rows each, in reading order, every text inside the panel.
+TEST_F(ErrorPanelTest, ALongMessageIsWrappedAndCutWithinThePanel) {
+  std::string sentence;
+  for (int i = 0; sentence.size() < 3000; ++i) sentence += "word" + std::to_string(i) + " ";
+  struct Case {
+    std::string message;
+    std::size_t rows;
+    bool cut;
+    std::vector<std::string> opening;
+  };
+  const std::vector<Case> cases = {
+      {"no such word '" + std::string(1 << 20, 'w') + "'", ErrorPanel::kMessageRows, true, {}},
+      {sentence, ErrorPanel::kMessageRows, true, {}},
+      {"first line\nsecond line\nthird line",
+       3,
+       false,
+       {"12:5  first line", "second line", "third line"}},
+      {"a\nb\nc\nd\ne", 3, true, {"12:5  a", "b", "c\u2026"}},
+  };
+  for (const sf::FloatRect& area :
+       {sf::FloatRect(0, 0, kWidth, kHeight), sf::FloatRect(0, 0, 300, kHeight)}) {
+    target.setView(sf::View(area));
+    for (const Case& c : cases) {
+      log.FileBuilt("Game/Long.as");
+      for (int repeat = 0; repeat < 2; ++repeat)
+        log.ReportException(Exception("Game/Long.as", 12, c.message), t0);
+      const Drawn drawn = Render(t0);
+      SCOPED_TRACE(c.message.substr(0, 30) + " at width " + std::to_string(area.width));
+      EXPECT_GE(drawn.top, static_cast<unsigned>(kHeight * (1 - ErrorPanel::kMaxHeightShare)));
+      const std::vector<std::string> rows = MessageRows(panel.Rows());
+      ASSERT_EQ(rows.size(), c.rows);
+      if (!c.opening.empty()) {
+        EXPECT_EQ(rows, c.opening);
+      }
+      // In reading order: the rows joined give the opening of the message.
+      std::string joined;
+      for (const std::string& row : rows) joined += row;
+      const std::string ellipsis = "\u2026";
+      if (c.cut) {
+        ASSERT_EQ(joined.compare(joined.size() - ellipsis.size(), ellipsis.size(), ellipsis), 0);
+        joined.erase(joined.size() - ellipsis.size());
+      }
+      std::string expected = "12:5  " + c.message;
+      expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                    [](char ch) { return ch == ' ' || ch == '\n'; }),
+                     expected.end());
+      joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+      EXPECT_EQ(expected.compare(0, joined.size(), joined), 0) << joined;
+      for (const sf::FloatRect& bounds : panel.Bounds())
+        EXPECT_LE(bounds.left + bounds.width, area.width);
+    }
+  }
+}
+
+TEST_F(ErrorPanelTest, ALongFileNameAndStackLineStayOnOneRowInsideThePanel) {
+  const std::string name = "Game/" + std::string(2000, 'n') + ".as";
+  CallResult result = Exception(name, 3, "boom", 1);
+  result.stack.front().function = "void " + std::string(5000, 'f') + "()";
+  log.ReportException(result, t0);
+  Render(t0);
+  const std::vector<std::string> expected = {"1 script fault   (F1 hides this panel)", "",
+                                             "3:5  boom", ""};
+  ASSERT_EQ(panel.Rows().size(), expected.size());
+  EXPECT_EQ(panel.Rows()[1].rfind("Game/nnn", 0), 0u);
+  EXPECT_EQ(panel.Rows()[3].rfind("in void fff", 0), 0u) << panel.Rows()[3];
+  for (const sf::FloatRect& bounds : panel.Bounds())
+    EXPECT_LE(bounds.left + bounds.width, static_cast<float>(kWidth));
+}
+
+// A hook raising a new message every frame: the panel lists the file's newest and
+// counts the rest, which fade with them.
+TEST_F(ErrorPanelTest, AFloodOfFaultsShowsTheNewestAndCountsTheRest) {
+  target.setView(sf::View(sf::FloatRect(0, 0, kWidth, 2000)));  // room for all it holds
+  constexpr int kFlood = 1000;
+  for (int i = 0; i < kFlood; ++i)
+    log.ReportException(Exception("Game/Flood.as", 12, "boom " + std::to_string(i), 1),
+                        t0 + Timespan(i));
+  const Timestamp now = t0 + Timespan(kFlood);
+  Render(now);
+  const std::vector<std::string>& rows = panel.Rows();
+  std::vector<std::string> expected = {"1000 script faults   (F1 hides this panel)",
+                                       "Game/Flood.as"};
+  for (int i = kFlood - 1; i >= kFlood - static_cast<int>(FaultLog::kMaxFaultsPerFile); --i) {
+    expected.push_back("12:5  boom " + std::to_string(i));
+    expected.push_back("in void F0()");
+  }
+  expected.push_back("\u2026 and " + std::to_string(kFlood - FaultLog::kMaxFaultsPerFile) +
+                     " more faults");
+  EXPECT_EQ(rows, expected);
+
+  // Those counted only fade with the rest.
+  EXPECT_EQ(Render(now + ErrorPanel::kFadeAfter).changed, 0u);
+  EXPECT_TRUE(panel.Rows().empty());
+}
+
 }  // namespace
