@@ -78,7 +78,9 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void* param) {
   if (msg->section && msg->section[0] != '\0')
     std::cerr << " (" << msg->section << ":" << msg->row << ":" << msg->col << ")";
   std::cerr << ";" << std::endl;
-  std::cerr << ">  " << (msg->message ? msg->message : "") << std::endl;
+  // A compile error quotes the source (a name of a megabyte, say): bounded as every fault.
+  std::cerr << ">  " << FaultLog::Cut(msg->message ? msg->message : "", FaultLog::kMaxMessageBytes)
+            << std::endl;
   // Errors of a file are kept for the error panel until that file builds again.
   if (param && msg->type == asMSGTYPE_ERROR && msg->section && msg->section[0] != '\0')
     static_cast<FaultLog*>(param)->RecordCompileError(msg->section, msg->row, msg->col,

@@ -43,6 +43,18 @@ TEST(ScriptEngineMessages, CompilerErrorsNameTheSection) {
       << h.Err();
 }
 
+// A message may quote the source; a megabyte of it must not reach standard error whole.
+TEST(ScriptEngineMessages, AHugeMessageIsCut) {
+  OutputCapture capture;
+  const std::string text(1 << 20, 'x');
+  const asSMessageInfo info{"Game/Huge.as", 2, 3, asMSGTYPE_ERROR, text.c_str()};
+  ScriptManager::MessageCallback(&info, nullptr);
+  const std::string err = capture.Err();
+  EXPECT_EQ(err.rfind("Angelscript error (Game/Huge.as:2:3);\n>  xxx", 0), 0u);
+  EXPECT_NE(err.find("more bytes)\n"), std::string::npos);
+  EXPECT_LT(err.size(), FaultLog::kMaxMessageBytes + 64) << err.size();
+}
+
 TEST(ScriptEngineInit, EngineIsSetOnlyAfterEveryExtensionRan) {
   OutputCapture capture;
   ScriptManager scripts;
