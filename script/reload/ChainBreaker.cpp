@@ -73,6 +73,27 @@ void ChainBreaker::Break(const Held& h) {
   }
 }
 
+bool ChainBreaker::Hold(void* object, asITypeInfo* type) {
+  if (!object || !Takes(type)) return false;
+  if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
+  return true;
+}
+
+void ChainBreaker::AskAhead(void* object, asITypeInfo* type) {
+  if (!Takes(type)) return;
+  const Held h{object, type, lastLayout};
+  AskForTargets(h);
+  AskForElementTargets(h);
+}
+
+void ChainBreaker::Break(void* object, asITypeInfo* type) {
+  if (Takes(type)) Break(Held{object, type, lastLayout});
+}
+
+void ChainBreaker::LetGo(void* object, asITypeInfo* type) {
+  if (!(type->GetFlags() & asOBJ_GC)) ReleaseObject(engine, object, type);
+}
+
 bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
   auto slot = destructors.try_emplace(type, false);
   if (slot.second) {
@@ -96,12 +117,13 @@ bool ChainBreaker::Takes(asITypeInfo* type) {
   return lastTakes;
 }
 
-void ChainBreaker::Add(void* object, asITypeInfo* type) {
-  if (!object || !Takes(type)) return;
+bool ChainBreaker::Add(void* object, asITypeInfo* type) {
+  if (!object || !Takes(type)) return false;
   // The collector holds one reference to each object it knows until its pass: only the
   // others need the breaker's.
   if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
   held.push_back(Held{object, type, lastLayout});
+  return true;
 }
 
 const ChainBreaker::Layout& ChainBreaker::LayoutOf(asITypeInfo* type) {

@@ -26,8 +26,17 @@ class ChainBreaker {
   bool Takes(AngelScript::asITypeInfo* type);
   // A destructor of the script sees the object's members as they were.
   bool HasScriptDestructor(AngelScript::asITypeInfo* type);
-  // Holds the object until the breaker ends; one it does not take is left alone.
-  void Add(void* object, AngelScript::asITypeInfo* type);
+  // Holds the object until the breaker ends; one it does not take is left alone (false).
+  bool Add(void* object, AngelScript::asITypeInfo* type);
+
+  // The same for a caller that keeps the list of objects itself (a large state's would
+  // be tens of megabytes more): three passes over it, each object that Hold takes
+  // (true) to Hold, then to Break, then to LetGo. AskAhead, a few objects before one is
+  // broken, asks for what it points at.
+  bool Hold(void* object, AngelScript::asITypeInfo* type);
+  void AskAhead(void* object, AngelScript::asITypeInfo* type);
+  void Break(void* object, AngelScript::asITypeInfo* type);
+  void LetGo(void* object, AngelScript::asITypeInfo* type);
 
   // On quitting, once nothing but the engine holds script objects: breaks every chain,
   // unless some class has a script destructor (false; nothing is touched then).
