@@ -61,6 +61,8 @@ Application::Application()
 }
 
 Application::~Application() {
+  // Leaving the states unloads the game scripts; their objects then go with the host's.
+  if (ScriptManager* scripts = services.Get<ScriptManager>()) scripts->BeginQuit();
   stateManager.reset();
   services.DestroyAll();
 }

@@ -8,7 +8,8 @@
 
 // CallHook against a bare call loop; a reload against a plain build (no window).
 std::vector<bench::Row> ScriptRows();
-// Reloads and quitting as the live state grows, in several shapes (no window).
+// Reloads and quitting as the live state grows, in several shapes; the real game's
+// quit in a window.
 std::vector<bench::Row> StateRows();
 // Reloads and quitting with states of a million objects, and the resident size they
 // take against the state's own (no window; each in a process of its own).

@@ -2,8 +2,9 @@
 // and a graph with cycles, and objects held only by their hook bindings, each at three
 // sizes. Every reload is set beside the first load that built the same state and beside
 // a plain build of the same text, so the growth from size to size is that of the state
-// alone. Quitting is set beside the first load; a small module's reload beside the same
-// reload while another module holds a large state.
+// alone. Quitting is set beside the first load, the host's own and the real game's (in
+// a window); a small module's reload beside the same reload while another module holds
+// a large state.
 
 #include <angelscript.h>
 #include <scriptbuilder.h>
@@ -15,7 +16,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "bench/Bench.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
+#include "game/GameState.h"
 
 using namespace AngelScript;
 
@@ -191,7 +197,7 @@ bench::Row BesideLargeState() {
 
 // States of a million objects, each measured in a process of its own (this program run
 // again), so that what one left in the allocator does not count against the next.
-constexpr int kLargeCount = 999999;
+constexpr int kLargeCount = 1000000;
 constexpr int kLargeRuns = 3;
 
 const Shape* LargeShape(const std::string& name) {
@@ -259,6 +265,66 @@ bench::Row SizeRow(const std::string& name, double measured, const std::string& 
           ratio <= goal};
 }
 
+const char* const kGameGraph =
+    "class Vertex { array<Vertex@> edges; int value; }\n"
+    "Vertex@ entry;\n"
+    "void OnLoad() {\n"
+    "  array<Vertex@> all(kCount);\n"
+    "  for (int i = 0; i < kCount; i++) { @all[i] = Vertex(); all[i].value = i; }\n"
+    "  for (int i = 0; i < kCount; i++) {\n"
+    "    all[i].edges.insertLast(all[(i + 1) % kCount]);\n"
+    "    all[i].edges.insertLast(all[int((int64(i) * 7919) % kCount)]);\n"
+    "  }\n"
+    "  @entry = all[0];\n"
+    "}\n"
+    "int Check() {\n"
+    "  int s = 0;\n"
+    "  for (Vertex@ v = entry.edges[0]; v !is entry; @v = v.edges[0]) s++;\n"
+    "  return s + 1;\n"
+    "}\n";
+
+// The game's own scripts, as shipped (Game/ of the content folder).
+std::map<std::string, std::string> ShippedGameScripts() {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(bench::ContentDir()) / "Game")) {
+    if (entry.path().extension() != ".as") continue;
+    std::ifstream in(entry.path());
+    std::ostringstream text;
+    text << in.rdbuf();
+    files["Game/" + entry.path().filename().string()] = text.str();
+  }
+  return files;
+}
+
+// The real game's quit (its state left, then its services) with a graph in a game
+// script, beside that script's first load in the same game: the file written while the
+// game runs, built as the game builds a new script of its folder.
+bench::Row GameQuit(int count, int rounds) {
+  // The graph of the rows above, its second edges found in 64 bits to hold at 10^6.
+  const Shape graph = {"graph with cycles", kGameGraph, {count}};
+  const std::string text = ScriptOf(graph, count);
+  const std::map<std::string, std::string> scripts = ShippedGameScripts();
+  std::vector<double> loads, quits;
+  for (int round = 0; round < rounds; ++round) {
+    std::fprintf(stderr, "bench: state: the game's quit, %s, round %d of %d\n",
+                 Power(count).c_str(), round + 1, rounds);
+    auto game = std::make_unique<bench::RealGame>(scripts);
+    // A million objects take longer to make than a game script's call may run.
+    game->Scripts().SetTimeBudget(std::chrono::minutes(1));
+    bench::ScratchFolder::Write("Game/Graph.as", text);
+    loads.push_back(bench::Seconds([&] { game->state->FileChanged("Game/Graph.as"); }));
+    const int check = bench::CallInt(game->Scripts(), "game/graph.as", "int Check()");
+    if (check != count)
+      throw std::runtime_error("the game's graph holds " + std::to_string(check) +
+                               " objects, not " + std::to_string(count) + ":\n" +
+                               game->quiet.Tail());
+    quits.push_back(bench::Seconds([&] { game.reset(); }));
+  }
+  return Ratio("Quit of the game, a game script with a graph of " + Power(count),
+               bench::Median(quits), "quit", bench::Median(loads), "first load", 1.0);
+}
+
 }  // namespace
 
 int MeasureLargeState(const std::string& shapeName, int count) {
@@ -299,7 +365,7 @@ int MeasureLargeState(const std::string& shapeName, int count) {
 
 std::vector<bench::Row> LargeStateRows() {
   std::vector<bench::Row> rows;
-  const std::string size = Power(kLargeCount + 1);
+  const std::string size = Power(kLargeCount);
   for (const char* name : {"list", "tree", "graph with cycles"}) {
     const Shape& shape = *LargeShape(name);
     std::vector<double> firstLoads, reloads, quits;
@@ -338,5 +404,7 @@ std::vector<bench::Row> StateRows() {
   std::vector<bench::Row> rows;
   for (const Shape& shape : kShapes) ShapeRows(shape, rows);
   rows.push_back(BesideLargeState());
+  rows.push_back(GameQuit(100000, 5));
+  rows.push_back(GameQuit(1000000, 3));
   return rows;
 }

@@ -371,7 +371,9 @@ void ModuleLoader::Unload(const std::string& name) {
   if (!module) return;
   budget.ForgetStoppedFunctionsOf(module);
   ForgetObjectsOf(module, name);
-  engine->GarbageCollect(asGC_FULL_CYCLE, 2);
+  // What only the collector now holds waits, when quitting, for DiscardAll's one pass
+  // with its chains broken.
+  if (!quitting) engine->GarbageCollect(asGC_FULL_CYCLE, 2);
 }
 
 void ModuleLoader::DiscardAll() {

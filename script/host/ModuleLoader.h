@@ -58,7 +58,12 @@ class ModuleLoader {
   // The loaded scripts (names as given) whose last build included the file.
   std::vector<std::string> ModulesIncluding(const std::string& path) const;
   bool IsLoaded(const std::string& name) const;
+  // Lets go of the script's objects and forgets the file; the module stays until the
+  // next load of the name. A full collection follows, unless the program is quitting.
   void Unload(const std::string& name);
+  // The program is quitting: unloads from here on collect nothing, since each collection
+  // would go over every object of the engine for what DiscardAll frees in one pass.
+  void BeginQuit() { quitting = true; }
   void SetPreBuildCallback(PreBuildCallback callback) { preBuildCallback = std::move(callback); }
   // On quitting, once nothing else holds script objects: discards every module, each
   // with its garbage chains broken first, so the engine frees them in one pass.
@@ -81,6 +86,7 @@ class ModuleLoader {
   // Lower-case name -> the files (absolute) that its last build included from disk.
   std::unordered_map<std::string, std::set<std::string>> includes;
   PreBuildCallback preBuildCallback;
+  bool quitting = false;
   AngelScript::CScriptBuilder builder;
   // The tokens of the script text being built; its room is kept from load to load.
   std::vector<ScriptToken> tokens;

@@ -5,6 +5,7 @@
 
 #include "script/calls/NativeExceptions.h"
 #include "script/calls/UserData.h"
+#include "script/guards/ReferenceCounts.h"
 
 using namespace AngelScript;
 
@@ -31,6 +32,7 @@ ScriptManager::~ScriptManager() {
 }
 
 void ScriptManager::Init() {
+  LinkUnboundedReferenceCounts();
   AddExtension("ScriptHooks", [this](Engine* newEngine) { hooks.RegisterApi(newEngine); });
 
   Engine* created = asCreateScriptEngine(ANGELSCRIPT_VERSION);

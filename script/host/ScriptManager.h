@@ -107,6 +107,10 @@ class ScriptManager {
   bool CheckFile(const std::string& name) { return modules.CheckFile(name); }
   bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
   void Unload(const std::string& name) { modules.Unload(name); }
+  // Said by the application before it leaves its states at exit: the game scripts they
+  // unload then are freed with everything else when the host is destroyed, in one pass
+  // with their chains broken, rather than each with a collection over every object.
+  void BeginQuit() { modules.BeginQuit(); }
   void SetPreBuildCallback(PreBuildCallback callback) {
     modules.SetPreBuildCallback(std::move(callback));
   }

@@ -194,15 +194,15 @@ TEST(HostileRecursion, ThroughToStringAndPrintEndsAtTheNestingBound) {
 
 // A resize within the array's byte limit, of an array of objects, makes one object per
 // element; past a million live objects of one type the script library's own assertion
-// ends the program (its reference count check), so the fault cannot become a script
-// exception in the host.
-TEST(HostileResize, DISABLED_AMillionObjectsOfOneClassRaiseInsteadOfEndingTheProgram) {
+// ended the program (its reference count check). The objects are made, and go.
+TEST(HostileResize, AMillionObjectsOfOneClassDoNotEndTheProgram) {
   ScriptHarness h;
   ASSERT_TRUE(
       h.Load("class Victim { int n; }\n"
-             "void Grow() { array<Victim> many; many.resize(1100000); }"));
-  EXPECT_FALSE(h.Run("void Grow()"));
-  EXPECT_NE(h.exception, "");
+             "uint made = 0;\n"
+             "void Grow() { array<Victim> many; many.resize(1100000); made = many.length(); }"));
+  EXPECT_TRUE(h.Run("void Grow()")) << h.exception;
+  EXPECT_EQ(*h.Global<unsigned>("made"), 1100000u);
 }
 
 }  // namespace
