@@ -1,8 +1,9 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR]
-// [script|state|latency|frame|memory|check|large]... All but `large` (states of a million objects,
-// which take minutes) run by default. The window sections need a display; the game's sounds come
-// from DIR (the source tree's content/ by default).
+// was missed. Usage:
+//   kestrunel_bench [--content DIR] [script|state|latency|frame|memory|check|large]...
+// All of them by default; `large` (states of a million objects, each in a process of
+// its own) alone is `make bench-large`. The window sections need a display; the game's
+// sounds come from DIR (the source tree's content/ by default).
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,6 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
       {"script", ScriptRows}, {"state", StateRows}, {"latency", LatencyRows}, {"frame", FrameRows},
       {"memory", MemoryRows}, {"check", CheckRows}, {"large", LargeStateRows}};
-  const std::string byRequestOnly = "large";
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::vector<bench::Row> rows;
   bool faulted = false;
   for (const auto& section : sections) {
-    bool wanted = chosen.empty() && section.first != byRequestOnly;
+    bool wanted = chosen.empty();
     for (const std::string& name : chosen) wanted = wanted || name == section.first;
     if (!wanted) continue;
     std::fprintf(stderr, "bench: %s\n", section.first.c_str());

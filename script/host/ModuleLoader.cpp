@@ -332,9 +332,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
 
   if (reload) {
     // The old state dies now, in one pass, before the copies are made: the pass then
-    // goes over neither them nor the room they take. Where none of the state was the
-    // collector's, it died by its reference counts alone, and the pass over every
-    // collectable object of the engine (other modules' among them) is skipped.
+    // goes over neither them nor the room they take, and they take the old state's.
     snapshot->FreeOldState();
     snapshot->Restore(fresh, name);
     tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);

@@ -64,16 +64,14 @@ class StateSnapshot {
   // reach, are left as they are.
   void BreakGarbageChains(Holders holders);
   // After the old module went, before Restore: frees the old state that died, so that
-  // the copies take its place.
+  // the copies take its place. Where the state held nothing the garbage collector keeps
+  // track of (objects of collectable types, function handles), it died by its reference
+  // counts alone, and the pass, which would only go over other modules' objects, is
+  // skipped.
   void FreeOldState();
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
   AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original);
-  // Whether the state saved or restored held anything the garbage collector keeps track
-  // of (objects of collectable types, function handles). Where it held none, the old
-  // state and the unused copies die by their reference counts alone, and a collection
-  // pass would only go over other modules' objects.
-  bool HeldCollectable() const { return collectable; }
 
   // For preservers of containers, inside their Store and Restore of `record`: save the
   // value at `address` as the record's next child (room for `count` may be made first),
