@@ -257,7 +257,7 @@ class StateSnapshot {
 
   // A state of at least this many objects is large: its snapshot's room is handed back
   // to the system when it ends.
-  static constexpr std::size_t kLargeState = 1 << 16;
+  static constexpr std::size_t kLargeState = 1 << 18;
   // Once the restore is done: the saved values, fix-ups and work lists go.
   void ReleaseSavedValues();
 
