@@ -19,7 +19,7 @@ int made = 0;
 class Builder {
   void Bind() { Hooks::Add("Update", "Step"); }
   void Step(const Timespan&in) {
-    for (int i = 0; i < 50000 && made < kCount; i++) {
+    for (int i = 0; i < 20000 && made < kCount; i++) {
       Node n;
       if (head is null) @head = n; else @last.next = n;
       @n.first = head;

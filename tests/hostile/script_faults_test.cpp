@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -197,6 +198,8 @@ TEST(HostileRecursion, ThroughToStringAndPrintEndsAtTheNestingBound) {
 // ended the program (its reference count check). The objects are made, and go.
 TEST(HostileResize, AMillionObjectsOfOneClassDoNotEndTheProgram) {
   ScriptHarness h;
+  // Making them takes a while in the sanitizer build; the budget is not what is tested.
+  h.scripts.SetTimeBudget(std::chrono::minutes(1));
   ASSERT_TRUE(
       h.Load("class Victim { int n; }\n"
              "uint made = 0;\n"
