@@ -449,20 +449,20 @@ const std::vector<std::string>& StateSnapshot::MemberNames(asITypeInfo* type, Ty
 
 void StateSnapshot::NoteOldName(int typeId, asITypeInfo* type) {
   const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
-  if (id == lastNamedId && lastOldName) return;
-  lastNamedId = id;
-  lastOldName = OldName(type);
-  oldNamesById.try_emplace(id, lastOldName);
+  NamedId& recent = recentNames[id & 7];
+  if (recent.id == id && recent.name) return;
+  recent = NamedId{id, OldName(type)};
+  oldNamesById.try_emplace(id, recent.name);
 }
 
 const std::string* StateSnapshot::OldTypeName(int typeId) {
   const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
-  if (id == lastNamedId && lastOldName) return lastOldName;
+  NamedId& recent = recentNames[id & 7];
+  if (recent.id == id && recent.name) return recent.name;
   const auto found = oldNamesById.find(id);
   if (found == oldNamesById.end()) return nullptr;
-  lastNamedId = id;
-  lastOldName = found->second;
-  return lastOldName;
+  recent = NamedId{id, found->second};
+  return recent.name;
 }
 
 asITypeInfo* StateSnapshot::TypeById(int typeId) {

@@ -363,8 +363,13 @@ class StateSnapshot {
   TypeFacts* lastFacts = nullptr;
   int lastTypeId = 0;
   AngelScript::asITypeInfo* lastTypeById = nullptr;
-  int lastNamedId = 0;
-  const std::string* lastOldName = nullptr;
+  // The names looked up last, by the low bits of the id: a state's values take turns
+  // among a few types (a graph's vertices, their arrays, the handles in them).
+  struct NamedId {
+    int id = 0;
+    const std::string* name = nullptr;
+  };
+  NamedId recentNames[8];
   AngelScript::asITypeInfo* lastNewNameType = nullptr;
   const std::string* lastNewName = nullptr;
   std::pair<const TypeFacts*, AngelScript::asITypeInfo*> lastMatchKey{nullptr, nullptr};
