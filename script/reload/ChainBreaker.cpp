@@ -1,5 +1,7 @@
 #include "script/reload/ChainBreaker.h"
 
+#include <cstdint>
+
 #include "script/reload/ObjectReferences.h"
 
 using namespace AngelScript;
@@ -110,20 +112,22 @@ bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
 
 bool ChainBreaker::Takes(asITypeInfo* type) {
   if (!type) return false;
-  if (type == lastType) return lastTakes;
-  lastType = type;
-  lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
-  lastLayout = lastTakes ? &LayoutOf(type) : nullptr;
-  return lastTakes;
+  Recent& recent = recentTypes[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 3];
+  if (recent.type != type) {
+    recent.type = type;
+    recent.takes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
+    recent.layout = recent.takes ? &LayoutOf(type) : nullptr;
+  }
+  lastLayout = recent.layout;
+  return recent.takes;
 }
 
-bool ChainBreaker::Add(void* object, asITypeInfo* type) {
-  if (!object || !Takes(type)) return false;
+void ChainBreaker::Add(void* object, asITypeInfo* type) {
+  if (!object || !Takes(type)) return;
   // The collector holds one reference to each object it knows until its pass: only the
   // others need the breaker's.
   if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
   held.push_back(Held{object, type, lastLayout});
-  return true;
 }
 
 const ChainBreaker::Layout& ChainBreaker::LayoutOf(asITypeInfo* type) {

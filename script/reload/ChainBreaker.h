@@ -26,8 +26,8 @@ class ChainBreaker {
   bool Takes(AngelScript::asITypeInfo* type);
   // A destructor of the script sees the object's members as they were.
   bool HasScriptDestructor(AngelScript::asITypeInfo* type);
-  // Holds the object until the breaker ends; one it does not take is left alone (false).
-  bool Add(void* object, AngelScript::asITypeInfo* type);
+  // Holds the object until the breaker ends; one it does not take is left alone.
+  void Add(void* object, AngelScript::asITypeInfo* type);
 
   // The same for a caller that keeps the list of objects itself (a large state's would
   // be tens of megabytes more): three passes over it, each object that Hold takes
@@ -69,8 +69,13 @@ class ChainBreaker {
   std::vector<Held> held;
   std::unordered_map<AngelScript::asITypeInfo*, Layout> layouts;
   std::unordered_map<AngelScript::asITypeInfo*, bool> destructors;
-  // The last type asked about, whether the breaker takes it, and its layout.
-  AngelScript::asITypeInfo* lastType = nullptr;
-  bool lastTakes = false;
+  // The types asked about last, by their address's bits (objects of a few types take
+  // turns: a graph's vertices and their arrays), and the layout of the last one.
+  struct Recent {
+    AngelScript::asITypeInfo* type = nullptr;
+    bool takes = false;
+    const Layout* layout = nullptr;
+  };
+  Recent recentTypes[4];
   const Layout* lastLayout = nullptr;
 };
