@@ -208,16 +208,21 @@ bool StateSnapshot::FreeUnreachedGarbage() {
 
 void StateSnapshot::FreeOldState() {
   if (!collectable) return;
-  asUINT destroyedBefore = 0, destroyedAfter = 0;
+  asUINT destroyedBefore = 0, destroyedAfter = 0, remaining = 0;
   engine->GetGCStatistics(nullptr, &destroyedBefore);
   engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
-  engine->GetGCStatistics(nullptr, &destroyedAfter);
+  engine->GetGCStatistics(&remaining, &destroyedAfter);
   // The collector's search for cycles holds a reference to each object it is looking at
   // until its next round starts; a search left halfway (by the steps the collector takes
   // as objects are made) keeps broken objects alive until then, which with a large state
   // is many frames away, and the old state would stay beside its copies. Starting the
-  // round anew lets go of them: broken, they are garbage without a search.
-  if (destroyedAfter - destroyedBefore < brokenCollectable) {
+  // round anew lets go of them (broken, they are garbage without a search), but the new
+  // round goes over every live object the collector holds: it is worth it only where
+  // the objects held are many and a good part of what the collector holds, not for a
+  // few beside another script's large state.
+  const std::size_t freed = destroyedAfter - destroyedBefore;
+  if (freed >= brokenCollectable) return;
+  const std::size_t held = brokenCollectable - freed;
+  if (held >= kManyHeldByTheSearch && held * 4 >= remaining)
     engine->GarbageCollect(asGC_FULL_CYCLE, 1);
-  }
 }

@@ -304,6 +304,8 @@ class StateSnapshot {
   // When this many of the state's objects have holders beyond it, garbage that only the
   // collector holds may be what holds them.
   static constexpr std::size_t kHeldByGarbage = 1024;
+  // Broken objects that the collector's search holds, worth starting it anew for.
+  static constexpr std::size_t kManyHeldByTheSearch = 1 << 16;
   // Frees what only the collector holds, unless a destructor of the old module's classes
   // could run; whether anything was freed.
   bool FreeUnreachedGarbage();

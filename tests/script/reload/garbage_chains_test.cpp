@@ -70,16 +70,16 @@ TEST_F(GarbageChainsTest, OldObjectsDieWhateverTheCollectorWasDoing) {
     const char* script;
     unsigned searchSteps;  // taken before the reload
   } kCases[] = {
+      {"list, halfway through a search",
+       "class Node { Node@ next; int value; } Node@ head;\n"
+       "void OnLoad() { for (int i = 0; i < 80000; i++) { Node n; n.value = i; @n.next = head; "
+       "@head = n; } }\n",
+       70000},
       {"list, right after its load",
        "class Node { Node@ next; int value; } Node@ head;\n"
        "void OnLoad() { for (int i = 0; i < 20000; i++) { Node n; n.value = i; @n.next = head; "
        "@head = n; } }\n",
        0},
-      {"list, halfway through a search",
-       "class Node { Node@ next; int value; } Node@ head;\n"
-       "void OnLoad() { for (int i = 0; i < 20000; i++) { Node n; n.value = i; @n.next = head; "
-       "@head = n; } }\n",
-       10000},
       {"graph made through a local array, right after its load",
        "class Vertex { array<Vertex@> edges; } Vertex@ entry;\n"
        "void OnLoad() { array<Vertex@> all(20000); for (uint i = 0; i < all.length(); i++) "
@@ -94,8 +94,12 @@ TEST_F(GarbageChainsTest, OldObjectsDieWhateverTheCollectorWasDoing) {
     const std::string name = std::string(c.name) + ".as";
     const int before = ScriptObjects();
     ASSERT_TRUE(Load(c.script, name)) << c.name << h.Err();
-    if (c.searchSteps > 0)
+    if (c.searchSteps > 0) {
+      // A round that finds nothing puts every object where the search looks, then the
+      // next round goes part of the way: it holds what it has looked at.
+      h.Engine()->GarbageCollect(asGC_FULL_CYCLE | asGC_DETECT_GARBAGE);
       h.Engine()->GarbageCollect(asGC_ONE_STEP | asGC_DETECT_GARBAGE, c.searchSteps);
+    }
     const int live = ScriptObjects();
     ASSERT_GE(live - before, 20000) << c.name;
     ASSERT_TRUE(Load(c.script, name)) << c.name << h.Err();
