@@ -67,8 +67,8 @@ FUZZ_SECONDS ?= 600
 fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) BUILD_DIR=$(BUILD_DIR) bash tools/fuzz.sh
 
-# Speed and memory goals, each measured beside its reference in the same run (about three
-# minutes); the window sections get a private Xvfb when there is no display.
+# Speed and memory goals, each measured beside its reference in the same run (some two and
+# a half minutes); the window sections get a private Xvfb when there is no display.
 bench: build
 	@echo "bench: measuring"
 	@if [ -n "$$DISPLAY" ]; then \
