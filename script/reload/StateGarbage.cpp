@@ -196,6 +196,7 @@ bool StateSnapshot::FreeUnreachedGarbage() {
   // A destructor could let go of what the state holds, and so free an object the
   // snapshot has saved: garbage is left to the collector where the old module's
   // classes have one.
+  if (!oldModule) return false;
   ChainBreaker destructors(engine);
   for (asUINT i = 0; i < oldModule->GetObjectTypeCount(); ++i)
     if (destructors.HasScriptDestructor(oldModule->GetObjectTypeByIndex(i))) return false;
