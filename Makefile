@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content api-docs play test test-sanitize fuzz bench soak clean
+.PHONY: all setup configure build content api-docs play test test-sanitize fuzz bench bench-large soak clean
 
 all: build
 
@@ -67,8 +67,8 @@ FUZZ_SECONDS ?= 600
 fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) BUILD_DIR=$(BUILD_DIR) bash tools/fuzz.sh
 
-# Speed and memory goals, each measured beside its reference in the same run (about two
-# minutes); the window sections get a private Xvfb when there is no display.
+# Speed and memory goals, each measured beside its reference in the same run (some two and
+# a half minutes); the window sections get a private Xvfb when there is no display.
 bench: build
 	@echo "bench: measuring"
 	@if [ -n "$$DISPLAY" ]; then \
@@ -76,6 +76,12 @@ bench: build
 	else \
 	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(BUILD_DIR)/kestrunel_bench --content content; \
 	fi
+
+# Only the rows of states of a million objects (list, tree, graph): reload, quit and the
+# resident size a reload takes against the state's (under a minute; `bench` has them too).
+bench-large: build
+	@echo "bench-large: measuring"
+	@$(BUILD_DIR)/kestrunel_bench --content content large
 
 # The real game in a copy of content/ under its own Xvfb for SOAK_SECONDS, typed at and
 # with a script saved every two seconds: no crash, no stray error line, flat memory.

@@ -7,6 +7,7 @@
 #include <SFML/System/Err.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,12 +67,28 @@ std::streamsize Quiet::Sink::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-double ResidentBytes() {
+namespace {
+
+double StatusBytes(const char* field) {
   std::ifstream status("/proc/self/status");
+  const std::size_t length = std::strlen(field);
   std::string line;
   while (std::getline(status, line))
-    if (line.compare(0, 6, "VmRSS:") == 0) return std::atof(line.c_str() + 6) * 1024.0;
-  throw std::runtime_error("no VmRSS in /proc/self/status");
+    if (line.compare(0, length, field) == 0) return std::atof(line.c_str() + length) * 1024.0;
+  throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
+}
+
+}  // namespace
+
+double ResidentBytes() { return StatusBytes("VmRSS:"); }
+
+double PeakResidentBytes() { return StatusBytes("VmHWM:"); }
+
+void ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  if (!clear) throw std::runtime_error("cannot reset the peak in /proc/self/clear_refs");
 }
 
 void SetContentDir(const std::string& dir) { ContentDirValue() = fs::absolute(dir).string(); }

@@ -50,6 +50,9 @@ class Quiet {
 
 // VmRSS of this process, in bytes.
 double ResidentBytes();
+// VmHWM: the largest VmRSS since the start or the last ResetPeakResident.
+double PeakResidentBytes();
+void ResetPeakResident();
 
 // The content folder that holds the font and the generated sounds.
 void SetContentDir(const std::string& dir);

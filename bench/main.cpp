@@ -1,7 +1,9 @@
 // Runs the benchmark sections and prints their table; exits non-zero when a goal
-// was missed. Usage: kestrunel_bench [--content DIR] [SECTION]..., a section being one of
-// script, state, latency, frame, memory, panel, check. The window sections need a
-// display; the game's sounds come from DIR (the source tree's content/ by default).
+// was missed. Usage:
+//   kestrunel_bench [--content DIR] [script|state|latency|frame|memory|panel|check|large]...
+// All of them by default; `large` (states of a million objects, each in a process of
+// its own) alone is `make bench-large`. The window sections need a display; the game's
+// sounds come from DIR (the source tree's content/ by default).
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,17 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::function<std::vector<bench::Row>()>>> sections = {
-      {"script", ScriptRows}, {"state", StateRows}, {"latency", LatencyRows}, {"frame", FrameRows},
-      {"memory", MemoryRows}, {"panel", PanelRows}, {"check", CheckRows}};
+      {"script", ScriptRows}, {"state", StateRows},     {"latency", LatencyRows},
+      {"frame", FrameRows},   {"memory", MemoryRows},   {"panel", PanelRows},
+      {"check", CheckRows},   {"large", LargeStateRows}};
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--content" && i + 1 < argc) {
       bench::SetContentDir(argv[++i]);
+    } else if (arg == "--large-state" && i + 2 < argc) {
+      // One measurement of the `large` section, in a process of its own.
+      return MeasureLargeState(argv[i + 1], std::atoi(argv[i + 2]));
     } else {
       chosen.push_back(arg);
     }
@@ -32,10 +38,10 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const auto& section : sections) known = known || section.first == name;
     if (!known) {
-      std::fprintf(
-          stderr,
-          "kestrunel_bench: no section %s (script, state, latency, frame, memory, panel, check)\n",
-          name.c_str());
+      std::fprintf(stderr,
+                   "kestrunel_bench: no section %s (script, state, latency, frame, memory, panel, "
+                   "check, large)\n",
+                   name.c_str());
       return 2;
     }
   }

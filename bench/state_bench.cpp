@@ -8,9 +8,14 @@
 
 #include <angelscript.h>
 #include <scriptbuilder.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,7 +73,7 @@ const Shape kShapes[] = {
      "  for (int i = 0; i < kCount; i++) { @all[i] = Vertex(); all[i].value = i; }\n"
      "  for (int i = 0; i < kCount; i++) {\n"
      "    all[i].edges.insertLast(all[(i + 1) % kCount]);\n"
-     "    all[i].edges.insertLast(all[(i * 7919) % kCount]);\n"
+     "    all[i].edges.insertLast(all[int((int64(i) * 7919) % kCount)]);\n"
      "  }\n"
      "  @entry = all[0];\n"
      "}\n"
@@ -190,6 +195,76 @@ bench::Row BesideLargeState() {
   return bench::TimeRow(r);
 }
 
+// States of a million objects, each measured in a process of its own (this program run
+// again), so that what one left in the allocator does not count against the next.
+constexpr int kLargeCount = 1000000;
+constexpr int kLargeRuns = 3;
+
+const Shape* LargeShape(const std::string& name) {
+  for (const Shape& shape : kShapes)
+    if (name == shape.name) return &shape;
+  return nullptr;
+}
+
+// One large run's figures: seconds and bytes.
+struct LargeRun {
+  double firstLoad = 0, reload = 0, quit = 0;
+  double steady = 0, peak = 0, after = 0;
+};
+
+LargeRun RunLargeChild(const Shape& shape, int count) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  const std::string countText = std::to_string(count);
+  std::vector<std::string> args = {"kestrunel_bench", "--content", bench::ContentDir(),
+                                   "--large-state",   shape.name,  countText};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  if (spawned != 0) throw std::runtime_error("cannot run the large-state measurement");
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  LargeRun run;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &run.firstLoad, &run.reload, &run.quit,
+                  &run.steady, &run.peak, &run.after) != 6)
+    throw std::runtime_error(
+        std::string("the ") + shape.name + " of " + countText + " failed to measure" +
+        (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")"
+                             : std::string()));
+  return run;
+}
+
+bench::Row SizeRow(const std::string& name, double measured, const std::string& measuredUnit,
+                   double reference, const std::string& referenceUnit, double goal) {
+  const double ratio = measured / reference;
+  return {name,
+          bench::Mebibytes(measured) + " " + measuredUnit,
+          bench::Mebibytes(reference) + " " + referenceUnit,
+          bench::Format("%.2f", ratio),
+          bench::Format("<= %.2f", goal),
+          ratio <= goal};
+}
+
 const char* const kGameGraph =
     "class Vertex { array<Vertex@> edges; int value; }\n"
     "Vertex@ entry;\n"
@@ -251,6 +326,79 @@ bench::Row GameQuit(int count, int rounds) {
 }
 
 }  // namespace
+
+int MeasureLargeState(const std::string& shapeName, int count) {
+  const Shape* shape = LargeShape(shapeName);
+  if (!shape || count <= 0) return 2;
+  const std::string text = ScriptOf(*shape, count);
+  LargeRun run;
+  try {
+    auto host = std::make_unique<bench::Host>();
+    // Building a million objects takes the script longer than a frame's call may.
+    host->scripts.SetTimeBudget(std::chrono::minutes(10));
+    bench::Quiet quiet;
+    try {
+      run.firstLoad = bench::Seconds([&] { Load(*host, "state.as", text, count); });
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "%s\n", quiet.Tail().c_str());
+      throw;
+    }
+    run.steady = bench::ResidentBytes();
+    // Two reloads: the first walks the objects as the script made them, the second the
+    // copies the first made. Each one's own peak.
+    for (int i = 0; i < 2; ++i) {
+      bench::ResetPeakResident();
+      run.reload =
+          std::max(run.reload, bench::Seconds([&] { Load(*host, "state.as", text, count); }));
+      run.peak = std::max(run.peak, bench::PeakResidentBytes());
+    }
+    run.after = bench::ResidentBytes();
+    run.quit = bench::Seconds([&] { host.reset(); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrunel_bench: %s of %d: %s\n", shapeName.c_str(), count, e.what());
+    return 1;
+  }
+  std::printf("%.9f %.9f %.9f %.0f %.0f %.0f\n", run.firstLoad, run.reload, run.quit, run.steady,
+              run.peak, run.after);
+  return 0;
+}
+
+std::vector<bench::Row> LargeStateRows() {
+  std::vector<bench::Row> rows;
+  const std::string size = Power(kLargeCount);
+  for (const char* name : {"list", "tree", "graph with cycles"}) {
+    const Shape& shape = *LargeShape(name);
+    std::vector<double> firstLoads, reloads, quits;
+    double peak = 0, after = 0, steadyAtPeak = 1, steadyAtAfter = 1;
+    for (int run = 0; run < kLargeRuns; ++run) {
+      std::fprintf(stderr, "bench: large: %s, run %d of %d\n", name, run + 1, kLargeRuns);
+      const LargeRun r = RunLargeChild(shape, kLargeCount);
+      firstLoads.push_back(r.firstLoad);
+      reloads.push_back(r.reload);
+      quits.push_back(r.quit);
+      // The worst of the runs, each against its own steady size.
+      if (r.peak / r.steady > peak / steadyAtPeak) {
+        peak = r.peak;
+        steadyAtPeak = r.steady;
+      }
+      if (r.after / r.steady > after / steadyAtAfter) {
+        after = r.after;
+        steadyAtAfter = r.steady;
+      }
+    }
+    const double firstLoad = bench::Median(firstLoads);
+    const std::string of = std::string(name) + " of " + size;
+    rows.push_back(
+        Ratio("Reload, " + of, bench::Median(reloads), "reload", firstLoad, "first load", 3.0));
+    rows.push_back(
+        Ratio("Quit, " + of, bench::Median(quits), "quit", firstLoad, "first load", 1.0));
+    rows.push_back(SizeRow("Peak resident size in a reload, " + of, peak, "peak", steadyAtPeak,
+                           "steady", 2.0));
+    rows.push_back(SizeRow("Resident size after a reload, " + of, after, "after", steadyAtAfter,
+                           "steady", 1.25));
+  }
+  return rows;
+}
 
 std::vector<bench::Row> StateRows() {
   std::vector<bench::Row> rows;

@@ -55,6 +55,25 @@ void BindEveryModulesImports(asIScriptEngine* engine) {
   }
 }
 
+// OnLoad and OnReload may build a large state. Each object made would run steps of the
+// collector, whose search for cycles holds a reference to every object it has looked at
+// until its round ends, many frames later: a reload could then neither tell who holds
+// the state nor free the old one before its copies. What the function left for the
+// collector alone (its local arrays, say) goes in one pass after a large build.
+void RunStateFunction(asIScriptEngine* engine, asIScriptFunction* function) {
+  if (!function) return;
+  constexpr asUINT kManyObjects = 1 << 16;
+  asUINT before = 0, after = 0;
+  engine->GetGCStatistics(&before);
+  const asPWORD automatic = engine->GetEngineProperty(asEP_AUTO_GARBAGE_COLLECT);
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  RunFunction(engine, function);
+  engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, automatic);
+  engine->GetGCStatistics(&after);
+  if (after >= before + kManyObjects)
+    engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
+}
+
 // A module's discard would run a full collection cycle, which searches every object of
 // the engine for cycles: the one collection of a load comes after it, and only frees
 // what nothing but the collector holds.
@@ -315,19 +334,17 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
 
   if (reload) {
     // The old state dies now, in one pass, before the copies are made: the pass then
-    // goes over neither them nor the room they take. Where none of the state was the
-    // collector's, it died by its reference counts alone, and the pass over every
-    // collectable object of the engine (other modules' among them) is skipped.
-    if (snapshot->HeldCollectable()) FreeGarbage(engine);
+    // goes over neither them nor the room they take, and they take the old state's.
+    snapshot->FreeOldState();
     snapshot->Restore(fresh, name);
     tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
     // Copies that nothing took over die with the snapshot (or, in a cycle, in the
     // steady steps of the collector).
     snapshot.reset();
-    RunFunction(engine, fresh->GetFunctionByName("OnReload"));
+    RunStateFunction(engine, fresh->GetFunctionByName("OnReload"));
   } else {
     snapshot.reset();
-    RunFunction(engine, fresh->GetFunctionByName("OnLoad"));
+    RunStateFunction(engine, fresh->GetFunctionByName("OnLoad"));
   }
 
   // The functions may have loaded this very script again: look the module up anew.

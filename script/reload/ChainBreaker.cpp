@@ -1,5 +1,7 @@
 #include "script/reload/ChainBreaker.h"
 
+#include <cstdint>
+
 #include "script/reload/ObjectReferences.h"
 
 using namespace AngelScript;
@@ -73,6 +75,27 @@ void ChainBreaker::Break(const Held& h) {
   }
 }
 
+bool ChainBreaker::Hold(void* object, asITypeInfo* type) {
+  if (!object || !Takes(type)) return false;
+  if (!(type->GetFlags() & asOBJ_GC)) AddRefObject(engine, object, type);
+  return true;
+}
+
+void ChainBreaker::AskAhead(void* object, asITypeInfo* type) {
+  if (!Takes(type)) return;
+  const Held h{object, type, lastLayout};
+  AskForTargets(h);
+  AskForElementTargets(h);
+}
+
+void ChainBreaker::Break(void* object, asITypeInfo* type) {
+  if (Takes(type)) Break(Held{object, type, lastLayout});
+}
+
+void ChainBreaker::LetGo(void* object, asITypeInfo* type) {
+  if (!(type->GetFlags() & asOBJ_GC)) ReleaseObject(engine, object, type);
+}
+
 bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
   auto slot = destructors.try_emplace(type, false);
   if (slot.second) {
@@ -89,11 +112,14 @@ bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
 
 bool ChainBreaker::Takes(asITypeInfo* type) {
   if (!type) return false;
-  if (type == lastType) return lastTakes;
-  lastType = type;
-  lastTakes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
-  lastLayout = lastTakes ? &LayoutOf(type) : nullptr;
-  return lastTakes;
+  Recent& recent = recentTypes[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 3];
+  if (recent.type != type) {
+    recent.type = type;
+    recent.takes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
+    recent.layout = recent.takes ? &LayoutOf(type) : nullptr;
+  }
+  lastLayout = recent.layout;
+  return recent.takes;
 }
 
 void ChainBreaker::Add(void* object, asITypeInfo* type) {

@@ -29,6 +29,15 @@ class ChainBreaker {
   // Holds the object until the breaker ends; one it does not take is left alone.
   void Add(void* object, AngelScript::asITypeInfo* type);
 
+  // The same for a caller that keeps the list of objects itself (a large state's would
+  // be tens of megabytes more): three passes over it, each object that Hold takes
+  // (true) to Hold, then to Break, then to LetGo. AskAhead, a few objects before one is
+  // broken, asks for what it points at.
+  bool Hold(void* object, AngelScript::asITypeInfo* type);
+  void AskAhead(void* object, AngelScript::asITypeInfo* type);
+  void Break(void* object, AngelScript::asITypeInfo* type);
+  void LetGo(void* object, AngelScript::asITypeInfo* type);
+
   // On quitting, once nothing but the engine holds script objects: breaks every chain,
   // unless some class has a script destructor (false; nothing is touched then).
   static bool BreakEverything(AngelScript::asIScriptEngine* engine);
@@ -60,8 +69,13 @@ class ChainBreaker {
   std::vector<Held> held;
   std::unordered_map<AngelScript::asITypeInfo*, Layout> layouts;
   std::unordered_map<AngelScript::asITypeInfo*, bool> destructors;
-  // The last type asked about, whether the breaker takes it, and its layout.
-  AngelScript::asITypeInfo* lastType = nullptr;
-  bool lastTakes = false;
+  // The types asked about last, by their address's bits (objects of a few types take
+  // turns: a graph's vertices and their arrays), and the layout of the last one.
+  struct Recent {
+    AngelScript::asITypeInfo* type = nullptr;
+    bool takes = false;
+    const Layout* layout = nullptr;
+  };
+  Recent recentTypes[4];
   const Layout* lastLayout = nullptr;
 };

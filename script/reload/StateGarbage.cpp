@@ -43,8 +43,9 @@ int References(void* object, asITypeInfo* type, bool script) {
 // A saved value that holds a reference to its node (a handle, an object held by value, a
 // registered object kept as it is); function handles hold theirs through the function.
 bool StateSnapshot::HoldsNode(const Value& value) {
-  return value.node && (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
-                        value.kind == Value::Kind::kUnrestorable);
+  return (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
+          value.kind == Value::Kind::kUnrestorable) &&
+         value.node;
 }
 
 template <typename Visit>
@@ -66,23 +67,25 @@ void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
 
 template <typename Visit>
 void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
-  for (std::uint32_t i = 0; i < node.memberCount; ++i) ForEachReference(node.members[i], visit);
-  if (node.face)
-    for (std::uint32_t i = 0; i < node.face->count; ++i)
-      ForEachReference(node.face->elements[i], visit);
+  for (std::uint32_t i = 0, count = MemberCount(node); i < count; ++i)
+    ForEachReference(node.members[i], visit);
+  if (const Face* face = FaceOf(node))
+    for (std::uint32_t i = 0; i < face->count; ++i) ForEachReference(face->elements[i], visit);
 }
 
 void StateSnapshot::AskForValues(const Node& node) {
-  if (node.members) __builtin_prefetch(node.members);
-  if (node.face) __builtin_prefetch(node.face->elements);
+  if (const Face* face = FaceOf(node))
+    __builtin_prefetch(face->elements);
+  else if (MemberCount(node))
+    __builtin_prefetch(node.members);
 }
 
 void StateSnapshot::AskForTargets(const Node& node) {
-  for (std::uint32_t i = 0; i < node.memberCount; ++i)
-    if (node.members[i].node) __builtin_prefetch(node.members[i].node);
-  if (node.face)
-    for (std::uint32_t i = 0; i < node.face->count && i < 8; ++i)
-      if (node.face->elements[i].node) __builtin_prefetch(node.face->elements[i].node);
+  for (std::uint32_t i = 0, count = MemberCount(node); i < count; ++i)
+    if (HoldsNode(node.members[i])) __builtin_prefetch(node.members[i].node);
+  if (const Face* face = FaceOf(node))
+    for (std::uint32_t i = 0; i < face->count && i < 8; ++i)
+      if (HoldsNode(face->elements[i])) __builtin_prefetch(face->elements[i].node);
 }
 
 void StateSnapshot::BreakGarbageChains(Holders holders) {
@@ -98,6 +101,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   // it is looking at, which cannot be told from another holder's: one more than the
   // state's is taken as the collector's.
   std::vector<Node*> roots(extras.begin(), extras.end());
+  std::vector<Node*> heldByCount;  // roots only for their references
   asITypeInfo* lastType = nullptr;
   bool lastOthersCanHold = false;
   auto ahead = nodes.begin();
@@ -110,7 +114,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     }
     const bool script = node.kind == Node::Kind::kScript;
     // A script object's node has its object's own type.
-    asITypeInfo* type = node.oldType;
+    asITypeInfo* type = OldType(node);
     if (script && type != lastType) {
       lastType = type;
       lastOthersCanHold = OthersCanHold(type);
@@ -125,8 +129,24 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     // Fewer references than the state accounts for: the counting is not to be trusted.
     if (references >= 0 && outside < 0) return;
     const int collectorsHold = (type->GetFlags() & asOBJ_GC) ? 1 : 0;
-    if (references < 0 || outside > collectorsHold) roots.push_back(&node);
+    if (references < 0)
+      roots.push_back(&node);
+    else if (outside > collectorsHold)
+      heldByCount.push_back(&node);
   }
+  if (heldByCount.size() >= kHeldByGarbage && FreeUnreachedGarbage()) {
+    // Garbage that only the collector held (a function's array of the objects it
+    // made, say) may have been what held them: count again.
+    std::size_t kept = 0;
+    for (Node* node : heldByCount) {
+      asITypeInfo* type = OldType(*node);
+      const int outside = References(node->address, type, node->kind == Node::Kind::kScript) -
+                          node->internalReferences;
+      if (outside > ((type->GetFlags() & asOBJ_GC) ? 1 : 0)) heldByCount[kept++] = node;
+    }
+    heldByCount.resize(kept);
+  }
+  roots.insert(roots.end(), heldByCount.begin(), heldByCount.end());
   // Objects behind function handles (delegates).
   roots.insert(roots.end(), functionTargets.begin(), functionTargets.end());
   // What the roots reach, as a work list taken in order: each node is marked when it is
@@ -150,6 +170,60 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
     });
   }
 
+  // What is not reached dies with the module. The nodes are the list of it: held
+  // first, so that no object dies while another is broken, then broken, then let go.
+  for (Node& node : nodes) {
+    if (node.reached) continue;
+    // Marked as reached when not taken, so that the passes below skip it.
+    node.reached = !breaker.Hold(node.address, OldType(node));
+    if (!node.reached && (OldType(node)->GetFlags() & asOBJ_GC)) ++brokenCollectable;
+  }
+  constexpr std::size_t kBreakAhead = 12, kBreakTargetsAhead = 6;
+  const std::size_t count = nodes.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kBreakAhead < count && !nodes[i + kBreakAhead].reached)
+      __builtin_prefetch(nodes[i + kBreakAhead].address);
+    if (i + kBreakTargetsAhead < count && !nodes[i + kBreakTargetsAhead].reached)
+      breaker.AskAhead(nodes[i + kBreakTargetsAhead].address,
+                       OldType(nodes[i + kBreakTargetsAhead]));
+    if (!nodes[i].reached) breaker.Break(nodes[i].address, OldType(nodes[i]));
+  }
   for (Node& node : nodes)
-    if (!node.reached) breaker.Add(node.address, node.oldType);
+    if (!node.reached) breaker.LetGo(node.address, OldType(node));
+}
+
+bool StateSnapshot::FreeUnreachedGarbage() {
+  // A destructor could let go of what the state holds, and so free an object the
+  // snapshot has saved: garbage is left to the collector where the old module's
+  // classes have one.
+  if (!oldModule) return false;
+  ChainBreaker destructors(engine);
+  for (asUINT i = 0; i < oldModule->GetObjectTypeCount(); ++i)
+    if (destructors.HasScriptDestructor(oldModule->GetObjectTypeByIndex(i))) return false;
+  asUINT destroyedBefore = 0, destroyedAfter = 0;
+  engine->GetGCStatistics(nullptr, &destroyedBefore);
+  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
+  engine->GetGCStatistics(nullptr, &destroyedAfter);
+  return destroyedAfter != destroyedBefore;
+}
+
+void StateSnapshot::FreeOldState() {
+  if (!collectable) return;
+  asUINT destroyedBefore = 0, destroyedAfter = 0, remaining = 0;
+  engine->GetGCStatistics(nullptr, &destroyedBefore);
+  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
+  engine->GetGCStatistics(&remaining, &destroyedAfter);
+  // The collector's search for cycles holds a reference to each object it is looking at
+  // until its next round starts; a search left halfway (by the steps the collector takes
+  // as objects are made) keeps broken objects alive until then, which with a large state
+  // is many frames away, and the old state would stay beside its copies. Starting the
+  // round anew lets go of them (broken, they are garbage without a search), but the new
+  // round goes over every live object the collector holds: it is worth it only where
+  // the objects held are many and a good part of what the collector holds, not for a
+  // few beside another script's large state.
+  const std::size_t freed = destroyedAfter - destroyedBefore;
+  if (freed >= brokenCollectable) return;
+  const std::size_t held = brokenCollectable - freed;
+  if (held >= kManyHeldByTheSearch && held * 4 >= remaining)
+    engine->GarbageCollect(asGC_FULL_CYCLE, 1);
 }

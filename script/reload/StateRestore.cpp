@@ -32,6 +32,11 @@ void StateSnapshot::Restore(asIScriptModule* module) {
   // Types the old module alone had may be gone with it.
   typesById.clear();
   lastTypeById = nullptr;
+  // Handles to objects the old state held more than once wait for their fix-ups.
+  std::size_t later = functionHandles;
+  for (const Node& node : nodes)
+    if (node.internalReferences > 1) later += static_cast<std::size_t>(node.internalReferences);
+  fixups.reserve(later);
   const asUINT count = module->GetGlobalVarCount();
   for (asUINT i = 0; i < count; ++i) {
     const char* name = nullptr;
@@ -62,6 +67,7 @@ void StateSnapshot::Restore(asIScriptModule* module) {
     Materialize(*node);
     Drain();
   }
+  ReleaseSavedValues();
 }
 
 const StateSnapshot::Global* StateSnapshot::SavedGlobal(asUINT index, std::string_view name,
@@ -78,13 +84,13 @@ const StateSnapshot::Global* StateSnapshot::SavedGlobal(asUINT index, std::strin
   return found == globalIndex.end() ? nullptr : &globals[found->second];
 }
 
-asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) const {
+asIScriptObject* StateSnapshot::RestoredCopy(asIScriptObject* original) {
   const Node* found = nodesByAddress.Find(original);
   if (!found) return nullptr;
   const Node& node = *found;
-  if (!node.restored || !node.restoredType ||
-      !(node.restoredType->GetFlags() & asOBJ_SCRIPT_OBJECT))
-    return nullptr;
+  if (!node.placed) return nullptr;
+  asITypeInfo* type = RestoredType(node);
+  if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) return nullptr;
   return static_cast<asIScriptObject*>(node.restored);
 }
 
@@ -138,7 +144,11 @@ void StateSnapshot::RestoreValue(Value& value, void* address, int typeId) {
       Place(*value.node, address, type, true);
       break;
     case Value::Kind::kHandle:
-      if (value.node) {
+      if (value.node && value.node->internalReferences == 1 && !value.node->placed) {
+        // Nothing else of the state holds this object, by value or by handle: it is
+        // made now, with no fix-up to keep (a large list or tree takes none).
+        ResolveHandle(Fixup{address, typeId, &value});
+      } else if (value.node) {
         fixups.push_back(Fixup{address, typeId, &value});
       } else if (void* previous = *static_cast<void**>(address)) {
         *static_cast<void**>(address) = nullptr;
@@ -158,7 +168,8 @@ bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newTy
   if ((typeId & ~asTYPEID_MASK_SEQNBR) != (value.typeId & ~asTYPEID_MASK_SEQNBR)) return false;
   if (typeId <= asTYPEID_DOUBLE) return typeId == value.typeId;
   asITypeInfo* type = TypeById(typeId);
-  if (!type || !value.typeName || NewName(type) != *value.typeName) return false;
+  const std::string* oldName = OldTypeName(value.typeId);
+  if (!type || !oldName || NewName(type) != *oldName) return false;
   *newType = type;
   return true;
 }
@@ -166,9 +177,9 @@ bool StateSnapshot::SameType(const Value& value, int typeId, asITypeInfo** newTy
 void StateSnapshot::Place(Node& node, void* object, asITypeInfo* type, bool withContent) {
   if (node.kind == Node::Kind::kKept) return;
   NoteType(type);
-  if (!node.restored) {
+  if (!node.placed) {
     node.restored = object;
-    node.restoredType = type;
+    node.placed = true;
     node.failed = false;
   } else if (node.restored == object) {
     return;
@@ -179,20 +190,19 @@ void StateSnapshot::Place(Node& node, void* object, asITypeInfo* type, bool with
 }
 
 void* StateSnapshot::Materialize(Node& node) {
-  if (node.restored) return node.restored;
+  if (node.placed) return node.restored;
   if (node.failed) return nullptr;
   node.failed = true;  // until it is made, so a cycle cannot make it twice
   switch (node.kind) {
     case Node::Kind::kKept: {
       // Registered types are the engine's, not the module's: the same type is found
       // again unless it was a template instance of a class of the old module.
-      if (!(node.oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) &&
-          NewType(*node.facts->name) != node.oldType) {
-        CannotRestore(node.oldType);
+      asITypeInfo* oldType = OldType(node);
+      if (!(oldType->GetFlags() & asOBJ_SCRIPT_OBJECT) && NewType(*node.facts->name) != oldType) {
+        CannotRestore(oldType);
         return nullptr;
       }
-      node.restored = node.address;
-      node.restoredType = node.oldType;
+      node.placed = node.keptAsIs = true;  // `restored` is `address`
       break;
     }
     case Node::Kind::kScript: {
@@ -206,9 +216,8 @@ void* StateSnapshot::Materialize(Node& node) {
       void* object = engine->CreateUninitializedScriptObject(type);
       if (!object) return nullptr;
       NoteType(type);
-      node.ownsCopy = true;
+      node.ownsCopy = node.placed = true;
       node.restored = object;
-      node.restoredType = type;
       contentQueue.push_back(ContentJob{&node, object, type});
       break;
     }
@@ -217,14 +226,12 @@ void* StateSnapshot::Materialize(Node& node) {
       void* object = type ? engine->CreateScriptObject(type) : nullptr;
       if (object) {
         NoteType(type);
-        node.ownsCopy = true;
+        node.ownsCopy = node.placed = true;
         node.restored = object;
-        node.restoredType = type;
         contentQueue.push_back(ContentJob{&node, object, type});
-      } else if (node.held && type == node.oldType) {
+      } else if (node.held && type == OldType(node)) {
         // No default factory: the object itself is kept.
-        node.restored = node.address;
-        node.restoredType = node.oldType;
+        node.placed = node.keptAsIs = true;  // `restored` is `address`
       } else {
         // By its saved name: an old object not held may be gone, and its type with it.
         CannotRestore(node.facts->plainName);
@@ -245,7 +252,7 @@ void StateSnapshot::RestoreNodeContent(Node& node, void* object, asITypeInfo* ty
       const int saved = match[i];
       if (saved < 0) continue;
       // Matched by name: the old class's member of that name, wherever it was.
-      if (static_cast<std::uint32_t>(saved) >= node.memberCount) continue;
+      if (static_cast<std::uint32_t>(saved) >= MemberCount(node)) continue;
       const char* name = nullptr;
       int typeId = 0;
       if (type->GetProperty(i, &name, &typeId) < 0 || !name) continue;
@@ -271,14 +278,14 @@ void StateSnapshot::ResolveHandle(const Fixup& fixup) {
   asITypeInfo* handleType = TypeById(fixup.typeId);
   void* object = Materialize(*value.node);
   // Left at its new initial value when the object's class is gone or no longer fits.
-  if (!object || !Accepts(handleType, value.node->restoredType)) return;
+  if (!object || !Accepts(handleType, RestoredType(*value.node))) return;
   void*& slot = *static_cast<void**>(fixup.address);
   if (slot == object) return;
   void* previous = slot;
   if (value.node->ownsCopy)
     value.node->ownsCopy = false;  // the snapshot's reference is the handle's now
   else
-    AddRefObject(engine, object, value.node->restoredType);
+    AddRefObject(engine, object, RestoredType(*value.node));
   slot = object;
   if (previous) heldObjects.emplace_back(previous, handleType);
 }
@@ -287,13 +294,13 @@ void StateSnapshot::ResolveFunction(const Fixup& fixup) {
   const Value& value = *fixup.value;
   auto*& slot = *static_cast<asIScriptFunction**>(fixup.address);
   asIScriptFunction* function = nullptr;
-  if (value.node) {
-    void* object = Materialize(*value.node);
-    asITypeInfo* type = value.node->restoredType;
+  if (value.isDelegate) {
+    Node& node = *value.delegate->node;
+    void* object = Materialize(node);
+    asITypeInfo* type = RestoredType(node);
     asIScriptFunction* method =
-        object && type && value.functionDeclaration
-            ? type->GetMethodByDecl(value.functionDeclaration->c_str(), true)
-            : nullptr;
+        object && type ? type->GetMethodByDecl(value.delegate->declaration->c_str(), true)
+                       : nullptr;
     if (!method) return;
     function = engine->CreateDelegate(method, object);
   } else if (value.functionOfModule && value.functionDeclaration) {
@@ -325,7 +332,9 @@ void StateSnapshot::Drain() {
       // The objects handles point at lie anywhere in memory: their nodes are asked for a
       // few handles before they are needed, the values naming them a few before that.
       if (nextFixup + 16 < fixups.size()) __builtin_prefetch(fixups[nextFixup + 16].value);
-      if (nextFixup + 8 < fixups.size()) __builtin_prefetch(fixups[nextFixup + 8].value->node);
+      if (nextFixup + 8 < fixups.size() &&
+          fixups[nextFixup + 8].value->kind == Value::Kind::kHandle)
+        __builtin_prefetch(fixups[nextFixup + 8].value->node);
       const Fixup fixup = fixups[nextFixup++];
       if (fixup.value->kind == Value::Kind::kFunction)
         ResolveFunction(fixup);
@@ -363,6 +372,19 @@ const std::vector<int>& StateSnapshot::MemberMatch(TypeFacts& old, asITypeInfo* 
   lastMatchKey = key;
   lastMatch = &slot.first->second;
   return *lastMatch;
+}
+
+asITypeInfo* StateSnapshot::RestoredType(const Node& node) {
+  if (!node.placed) return nullptr;
+  if (node.keptAsIs) return OldType(node);
+  // A copy's type is the new module's of the old declaration: a value put in place
+  // had a variable of that type, and a copy made was made of it.
+  TypeFacts& facts = *node.facts;
+  if (!facts.newTypeLooked) {
+    facts.newTypeLooked = true;
+    facts.newType = NewType(*facts.name);
+  }
+  return facts.newType;
 }
 
 asITypeInfo* StateSnapshot::NewType(const std::string& name) {

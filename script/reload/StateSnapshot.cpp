@@ -1,5 +1,7 @@
 #include "script/reload/StateSnapshot.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -11,7 +13,10 @@ using namespace AngelScript;
 StateSnapshot* StateSnapshot::active = nullptr;
 
 StateSnapshot::StateSnapshot(asIScriptEngine* engine, const PreserverFactories& factories)
-    : engine(engine), factories(factories) {}
+    : engine(engine), factories(factories) {
+  // A large state has millions of values and objects.
+  static_assert(sizeof(Value) == 16 && sizeof(Node) == 32, "saved values and objects stay small");
+}
 
 StateSnapshot::~StateSnapshot() {
   // What a preserver kept goes before the preserver does.
@@ -27,8 +32,35 @@ StateSnapshot::~StateSnapshot() {
   preservers.clear();
   for (const auto& held : heldObjects) ReleaseObject(engine, held.first, held.second);
   for (Node& node : nodes)
-    if (node.ownsCopy) ReleaseObject(engine, node.restored, node.restoredType);
+    if (node.ownsCopy) ReleaseObject(engine, node.restored, RestoredType(node));
   for (asIScriptFunction* function : heldFunctions) function->Release();
+  // A large state's snapshot took as much room as the state: what it freed goes back to
+  // the system rather than staying with the allocator, which keeps the free pages in the
+  // middle of its heap. A small one's reload is not slowed by a walk over the heap.
+  const bool large = nodes.size() >= kLargeState;
+  ReleaseSavedValues();
+  std::deque<Node>().swap(nodes);
+  std::deque<Face>().swap(faces);
+  std::vector<std::pair<void*, asITypeInfo*>>().swap(heldObjects);
+  nodesByAddress = AddressMap<Node>();
+  if (large) malloc_trim(0);
+}
+
+void StateSnapshot::ReleaseSavedValues() {
+  // What preservers kept stays for their clean-up; their elements were in the blocks.
+  for (Face& face : faces) {
+    face.elements = nullptr;
+    face.count = face.capacity = 0;
+  }
+  std::vector<Fixup>().swap(fixups);
+  nextFixup = 0;
+  std::vector<ContentJob>().swap(contentQueue);
+  std::vector<std::unique_ptr<Value[]>>().swap(valueBlocks);
+  valueBlockSize = valueBlockUsed = 0;
+  std::deque<Value>().swap(values);
+  std::deque<std::string>().swap(largeBytes);
+  globals.clear();
+  globalIndex.clear();
 }
 
 StateSnapshot::FaceScope::FaceScope(StateSnapshot& snapshot, Face*& current,
@@ -85,6 +117,16 @@ void StateSnapshot::Store(asIScriptModule* module) {
     DrainStoreQueue();
   }
   DrainStoreQueue();
+  // The walk is done: only the extras are looked up by address from here on (their
+  // copies), and the queue is empty. A large state's map and queue are tens of
+  // megabytes that the restore can use.
+  std::vector<Node*>().swap(storeQueue);
+  AddressMap<Node> extrasByAddress;
+  for (Node* node : extras) {
+    bool added = false;
+    extrasByAddress.Slot(node->address, added) = node;
+  }
+  std::swap(nodesByAddress, extrasByAddress);
 }
 
 void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
@@ -94,7 +136,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
   if (typeId & asTYPEID_OBJHANDLE) {
     asITypeInfo* type = TypeById(typeId);
     if (!type) return;
-    value.typeName = OldName(type);
+    NoteOldName(typeId, type);
     if (type->GetFlags() & asOBJ_FUNCDEF) {
       StoreFunction(value, *static_cast<asIScriptFunction**>(address));
       return;
@@ -112,7 +154,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
     if (typeId > asTYPEID_DOUBLE) {
       asITypeInfo* type = TypeById(typeId);
       if (!type) return;
-      value.typeName = OldName(type);
+      NoteOldName(typeId, type);
     }
     const int size = engine->GetSizeOfPrimitiveType(typeId);
     if (size <= 0) return;
@@ -122,7 +164,7 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
 
   asITypeInfo* type = TypeById(typeId);
   if (!type) return;
-  value.typeName = OldName(type);
+  NoteOldName(typeId, type);
   if (typeId & asTYPEID_SCRIPTOBJECT) {
     value.kind = Value::Kind::kObject;
     value.node = NodeFor(address, type);
@@ -165,18 +207,20 @@ void StateSnapshot::StoreValue(Value& value, void* address, int typeId) {
 void StateSnapshot::StoreFunction(Value& value, asIScriptFunction* function) {
   value.kind = Value::Kind::kFunction;
   if (!function) return;
+  ++functionHandles;
   collectable = true;  // functions and delegates are the collector's too
   if (function->GetFuncType() == asFUNC_DELEGATE) {
     asIScriptFunction* method = function->GetDelegateFunction();
     void* object = function->GetDelegateObject();
     asITypeInfo* objectType = function->GetDelegateObjectType();
     if (!method || !object || !objectType) return;
-    value.functionDeclaration =
-        &declarations.emplace_back(method->GetDeclaration(false, false, false));
     // Always in the map: however many handles hold the delegate, it holds its object
     // once.
-    value.node = MappedNodeFor(object, objectType);
-    functionTargets.push_back(value.node);
+    Node* node = MappedNodeFor(object, objectType);
+    value.isDelegate = true;
+    value.delegate = &delegates.emplace_back(
+        Delegate{node, &declarations.emplace_back(method->GetDeclaration(false, false, false))});
+    functionTargets.push_back(node);
     Hold(function);
     return;
   }
@@ -205,7 +249,9 @@ StateSnapshot::Node* StateSnapshot::MappedNodeFor(void* object, asITypeInfo* sta
   if (nodesByAddress.Size() == kLarge) {
     asUINT collectable = 0;
     engine->GetGCStatistics(&collectable);
-    nodesByAddress.Reserve(std::max<std::size_t>(2 * kLarge, collectable));
+    // Half: the objects that only one reference holds (an object's array, a list's
+    // links) never take a place.
+    nodesByAddress.Reserve(std::max<std::size_t>(2 * kLarge, collectable / 2));
   }
   bool added = false;
   Node*& slot = nodesByAddress.Slot(object, added);
@@ -235,7 +281,6 @@ StateSnapshot::Node* StateSnapshot::NewNode(Node& node, void* object, asITypeInf
   node.address = object;
   if (staticType->GetFlags() & asOBJ_SCRIPT_OBJECT) {
     asITypeInfo* type = static_cast<asIScriptObject*>(object)->GetObjectType();
-    node.oldType = type;
     NoteType(type);
     node.facts = &Facts(type);
     // Objects of other modules' classes are not this reload's: they stay as they are.
@@ -250,7 +295,6 @@ StateSnapshot::Node* StateSnapshot::NewNode(Node& node, void* object, asITypeInf
     }
     return &node;
   }
-  node.oldType = staticType;
   NoteType(staticType);
   node.facts = &Facts(staticType);
   const bool preserved = PreserverFor(staticType) != nullptr;
@@ -275,15 +319,15 @@ void StateSnapshot::StoreNodeContent(Node& node) {
     if (!node.facts) node.facts = &Facts(type);
     const std::vector<std::string>& names = MemberNames(type, *node.facts);
     const std::size_t count = std::min<std::size_t>(type->GetPropertyCount(), names.size());
+    // As many as MemberCount: the names are the class's properties.
     node.members = NewValues(count);
-    node.memberCount = static_cast<std::uint32_t>(count);
     for (asUINT i = 0; i < count; ++i) {
       int typeId = 0;
       if (type->GetProperty(i, nullptr, &typeId) < 0) continue;
       StoreValue(node.members[i], object->GetAddressOfProperty(i), typeId);
     }
   } else if (node.kind == Node::Kind::kPreserved) {
-    CUserType* preserver = PreserverFor(node.oldType);
+    CUserType* preserver = PreserverFor(OldType(node));
     node.face = NewFace(preserver);
     try {
       FaceScope storing(*this, storingFace, storingRecord, node.face);
@@ -309,6 +353,12 @@ void StateSnapshot::DrainStoreQueue() {
     if (storeNext + kElementsAhead < queued)
       AskForElements(*storeQueue[storeNext + kElementsAhead]);
     Node* node = storeQueue[storeNext++];
+    // What was taken goes: the queue holds only what is still to come (a list's walk
+    // would otherwise keep a place for every object of the list).
+    if (storeNext >= 4096 && storeNext * 2 >= storeQueue.size()) {
+      storeQueue.erase(storeQueue.begin(), storeQueue.begin() + static_cast<long>(storeNext));
+      storeNext = 0;
+    }
     if (node->stored) continue;
     node->stored = true;
     StoreNodeContent(*node);
@@ -338,7 +388,7 @@ const StateSnapshot::TypeFacts::Layout& StateSnapshot::LayoutOf(asITypeInfo* typ
 
 void StateSnapshot::AskForContent(Node& node) {
   if (node.stored || !node.facts) return;
-  const TypeFacts::Layout& layout = LayoutOf(node.oldType, *node.facts);
+  const TypeFacts::Layout& layout = LayoutOf(OldType(node), *node.facts);
   if (layout.handleElements) {
     __builtin_prefetch(static_cast<CScriptArray*>(node.address)->GetBuffer());
     return;
@@ -374,6 +424,7 @@ StateSnapshot::TypeFacts& StateSnapshot::Facts(asITypeInfo* type) {
       const char* declaration = engine->GetTypeDeclaration(type->GetTypeId(), true);
       name.first->second = declaration ? declaration : "";
     }
+    facts.type = type;
     facts.name = &name.first->second;
     facts.plainName = type->GetName() ? type->GetName() : "";
   }
@@ -394,6 +445,24 @@ const std::vector<std::string>& StateSnapshot::MemberNames(asITypeInfo* type, Ty
     }
   }
   return facts.memberNames;
+}
+
+void StateSnapshot::NoteOldName(int typeId, asITypeInfo* type) {
+  const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
+  NamedId& recent = recentNames[id & 7];
+  if (recent.id == id && recent.name) return;
+  recent = NamedId{id, OldName(type)};
+  oldNamesById.try_emplace(id, recent.name);
+}
+
+const std::string* StateSnapshot::OldTypeName(int typeId) {
+  const int id = typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST);
+  NamedId& recent = recentNames[id & 7];
+  if (recent.id == id && recent.name) return recent.name;
+  const auto found = oldNamesById.find(id);
+  if (found == oldNamesById.end()) return nullptr;
+  recent = NamedId{id, found->second};
+  return recent.name;
 }
 
 asITypeInfo* StateSnapshot::TypeById(int typeId) {

@@ -63,14 +63,15 @@ class StateSnapshot {
   // chain per collection pass. Objects of classes with a destructor, and all they
   // reach, are left as they are.
   void BreakGarbageChains(Holders holders);
+  // After the old module went, before Restore: frees the old state that died, so that
+  // the copies take its place. Where the state held nothing the garbage collector keeps
+  // track of (objects of collectable types, function handles), it died by its reference
+  // counts alone, and the pass, which would only go over other modules' objects, is
+  // skipped.
+  void FreeOldState();
   // The restored copy of an extra object; null when its class is gone. The snapshot
   // holds the copy's reference until it ends.
-  AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original) const;
-  // Whether the state saved or restored held anything the garbage collector keeps track
-  // of (objects of collectable types, function handles). Where it held none, the old
-  // state and the unused copies die by their reference counts alone, and a collection
-  // pass would only go over other modules' objects.
-  bool HeldCollectable() const { return collectable; }
+  AngelScript::asIScriptObject* RestoredCopy(AngelScript::asIScriptObject* original);
 
   // For preservers of containers, inside their Store and Restore of `record`: save the
   // value at `address` as the record's next child (room for `count` may be made first),
@@ -88,9 +89,16 @@ class StateSnapshot {
   struct Node;
   struct Face;
 
+  // A saved function handle to a method of an object: the object and the method's
+  // declaration.
+  struct Delegate {
+    Node* node;
+    const std::string* declaration;
+  };
+
   // One saved value: of a variable, a member or a container element. Small and plain
-  // (a state of a hundred thousand objects has several hundred thousand of them), so
-  // what only some kinds need shares one field.
+  // (a state of a million objects has millions of them): what only some kinds need
+  // shares one field, and the old type's declaration is the snapshot's, by type id.
   struct Value {
     enum class Kind : unsigned char {
       kEmpty,         // nothing saved; the new value stays
@@ -99,25 +107,27 @@ class StateSnapshot {
       kObject,        // the object `node`, held by value
       kPreserved,     // a value type saved by a preserver into `face`
       kFunction,      // function handle
-      kUnrestorable,  // an application type nothing can copy
+      kUnrestorable,  // an application type nothing can copy (`node` when handles reach it)
     };
     static constexpr unsigned char kLargeBytes = 0xff;
     Kind kind = Kind::kEmpty;
+    // kFunction: a function of the old module, looked up by declaration in the new one.
     bool functionOfModule = false;
+    // kFunction: a delegate, in `delegate`.
+    bool isDelegate = false;
     // kBytes: how many are kept in `small`, or kLargeBytes when they are in `large`.
     unsigned char byteCount = 0;
-    int typeId = 0;
-    const std::string* typeName = nullptr;  // full declaration; null for primitives
-    Node* node = nullptr;
+    int typeId = 0;  // the old one; OldTypeName gives its declaration
     union {
       char small[8];
       const std::string* large;  // kept by the snapshot
+      Node* node;                // kHandle, kObject, kUnrestorable; may be null
       Face* face;                // kPreserved
-      // kFunction: a function kept as it is; or, for a function of the old module (looked
-      // up by declaration in the new one) and a delegate (a method of `node`), its
-      // declaration.
+      // kFunction: a function kept as it is, the declaration of a function of the old
+      // module, or a delegate.
       AngelScript::asIScriptFunction* function;
       const std::string* functionDeclaration;
+      const Delegate* delegate;
     };
     Value() : small{} {}
   };
@@ -125,12 +135,16 @@ class StateSnapshot {
   // What the walk needs of an old type, worked out once per type rather than per value:
   // its declaration, its preserver and, for script classes, its members' names.
   struct TypeFacts {
+    AngelScript::asITypeInfo* type = nullptr;
     const std::string* name = nullptr;
     std::string plainName;  // without namespace or subtypes, for messages
     AngelScript::CUserType* preserver = nullptr;
     bool preserverLooked = false;
     bool membersLooked = false;
     std::vector<std::string> memberNames;  // by property index; empty where it has none
+    // The new module's type of the same declaration, looked up once.
+    AngelScript::asITypeInfo* newType = nullptr;
+    bool newTypeLooked = false;
     // Where its objects point at others, for asking for those ahead of the walk.
     struct Layout {
       bool looked = false;
@@ -146,30 +160,59 @@ class StateSnapshot {
       kPreserved,  // registered type with a preserver: created anew and filled
       kKept,       // anything else: the same object is kept
     };
-    void* address = nullptr;
-    AngelScript::asITypeInfo* oldType = nullptr;
-    TypeFacts* facts = nullptr;  // of its old type: its declaration, its members' names
-    // A script object's members' values by property index, in a block of the
-    // snapshot's (no allocation per object).
-    Value* members = nullptr;
-    Face* face = nullptr;
-    void* restored = nullptr;
-    AngelScript::asITypeInfo* restoredType = nullptr;
-    std::uint32_t memberCount = 0;
+    union {
+      void* address = nullptr;  // of the old object
+      // Once `placed`: its copy, or the old object kept as it is (`keptAsIs`). The old
+      // object's address is not needed once the restore has begun: the old state is
+      // gone by then.
+      void* restored;
+    };
+    // Of its old type (a script object's own class): the type, its declaration, its
+    // members' names.
+    TypeFacts* facts = nullptr;
+    union {
+      // kScript: the members' values by property index, in a block of the snapshot's
+      // (no allocation per object).
+      Value* members = nullptr;
+      Face* face;  // kPreserved (FaceOf)
+    };
     // Garbage chains: the references the old state holds to it (its globals', its
     // objects' and the snapshot's own, counted as they are saved).
     int internalReferences = 0;
     Kind kind = Kind::kKept;
-    bool stored = false;
-    bool failed = false;
-    bool reached = false;  // something that lives on reaches it
+    bool stored : 1;
+    bool failed : 1;
+    bool reached : 1;  // something that lives on reaches it
     // The snapshot holds a reference to the old object (to all but arrays, whose copies
     // are always made anew and whose old objects may die with their module).
-    bool held = false;
+    bool held : 1;
     // The snapshot holds the reference its copy was made with; the first handle to the
     // copy takes it over.
-    bool ownsCopy = false;
+    bool ownsCopy : 1;
+    bool placed : 1;    // `restored` is set
+    bool keptAsIs : 1;  // `restored` is the old object itself
+    Node()
+        : stored(false),
+          failed(false),
+          reached(false),
+          held(false),
+          ownsCopy(false),
+          placed(false),
+          keptAsIs(false) {}
   };
+
+  static AngelScript::asITypeInfo* OldType(const Node& node) { return node.facts->type; }
+  // A script object's saved members (its class's properties, by index).
+  static std::uint32_t MemberCount(const Node& node) {
+    return node.kind == Node::Kind::kScript && node.members
+               ? static_cast<std::uint32_t>(node.facts->memberNames.size())
+               : 0;
+  }
+  // The type of `restored`; null while there is none.
+  AngelScript::asITypeInfo* RestoredType(const Node& node);
+  static Face* FaceOf(const Node& node) {
+    return node.kind == Node::Kind::kPreserved ? node.face : nullptr;
+  }
 
   // What a preserver saved: what it kept and the container elements it saved (values
   // in place, in a block of the snapshot's: an array of a hundred thousand handles
@@ -212,6 +255,12 @@ class StateSnapshot {
   const Global* SavedGlobal(AngelScript::asUINT index, std::string_view name,
                             std::string_view nameSpace);
 
+  // A state of at least this many objects is large: its snapshot's room is handed back
+  // to the system when it ends.
+  static constexpr std::size_t kLargeState = 1 << 18;
+  // Once the restore is done: the saved values, fix-ups and work lists go.
+  void ReleaseSavedValues();
+
   // Store side.
   void StoreValue(Value& value, void* address, int typeId);
   void StoreFunction(Value& value, AngelScript::asIScriptFunction* function);
@@ -241,6 +290,10 @@ class StateSnapshot {
   static std::size_t ByteCount(const Value& value);
   // The engine's type of an id (handle flags aside), remembered for the walk.
   AngelScript::asITypeInfo* TypeById(int typeId);
+  // The old type's declaration of a saved value's type id, noted as it is saved (the
+  // type may be gone by the restore); null for primitives.
+  void NoteOldName(int typeId, AngelScript::asITypeInfo* type);
+  const std::string* OldTypeName(int typeId);
 
   // Garbage chains.
   static bool HoldsNode(const Value& value);
@@ -248,6 +301,14 @@ class StateSnapshot {
   void ForEachReference(const Value& value, Visit&& visit);
   template <typename Visit>
   void ForEachReference(const Node& node, Visit&& visit);
+  // When this many of the state's objects have holders beyond it, garbage that only the
+  // collector holds may be what holds them.
+  static constexpr std::size_t kHeldByGarbage = 1024;
+  // Broken objects that the collector's search holds, worth starting it anew for.
+  static constexpr std::size_t kManyHeldByTheSearch = 1 << 16;
+  // Frees what only the collector holds, unless a destructor of the old module's classes
+  // could run; whether anything was freed.
+  bool FreeUnreachedGarbage();
   // Steps ahead of following a node's references: its values, then what they name.
   static void AskForValues(const Node& node);
   static void AskForTargets(const Node& node);
@@ -284,6 +345,8 @@ class StateSnapshot {
   AngelScript::asIScriptModule* oldModule = nullptr;
   AngelScript::asIScriptModule* newModule = nullptr;
   bool collectable = false;
+  // Objects of collectable types whose chains were broken: the collector frees them.
+  std::size_t brokenCollectable = 0;
   void NoteType(AngelScript::asITypeInfo* type) {
     if (type && (type->GetFlags() & AngelScript::asOBJ_GC)) collectable = true;
   }
@@ -295,12 +358,20 @@ class StateSnapshot {
   std::unordered_map<std::string, AngelScript::asITypeInfo*> newTypes;
   std::unordered_map<AngelScript::asITypeInfo*, TypeFacts> typeFacts;
   std::unordered_map<int, AngelScript::asITypeInfo*> typesById;
+  std::unordered_map<int, const std::string*> oldNamesById;
   std::map<std::pair<const TypeFacts*, AngelScript::asITypeInfo*>, std::vector<int>> memberMatches;
   // The last type looked up in each of those: objects mostly come in runs of one class.
   AngelScript::asITypeInfo* lastFactsType = nullptr;
   TypeFacts* lastFacts = nullptr;
   int lastTypeId = 0;
   AngelScript::asITypeInfo* lastTypeById = nullptr;
+  // The names looked up last, by the low bits of the id: a state's values take turns
+  // among a few types (a graph's vertices, their arrays, the handles in them).
+  struct NamedId {
+    int id = 0;
+    const std::string* name = nullptr;
+  };
+  NamedId recentNames[8];
   AngelScript::asITypeInfo* lastNewNameType = nullptr;
   const std::string* lastNewName = nullptr;
   std::pair<const TypeFacts*, AngelScript::asITypeInfo*> lastMatchKey{nullptr, nullptr};
@@ -321,6 +392,7 @@ class StateSnapshot {
   std::deque<Value> values;
   std::deque<Face> faces;
   std::deque<std::string> declarations;  // of saved function handles
+  std::deque<Delegate> delegates;
   // The records whose preserver is storing or restoring now: the only ones a child may
   // be added to or read from, and the record each is shown through.
   Face* storingFace = nullptr;
@@ -337,6 +409,8 @@ class StateSnapshot {
   std::vector<ContentJob> contentQueue;
   std::vector<Fixup> fixups;
   std::size_t nextFixup = 0;
+  // Saved function handles (each takes a fix-up; room is made for them at once).
+  std::size_t functionHandles = 0;
 
   // References the snapshot holds until it ends, and handle values replaced during a
   // restore (released only after it, so no script destructor runs in the middle).

@@ -60,6 +60,53 @@ TEST_F(GarbageChainsTest, TheReloadsOwnPassFreesEveryOldObject) {
   }
 }
 
+// The collector's search for cycles holds a reference to each object it has looked at
+// until its round ends: objects a search left halfway through (the steps taken as OnLoad
+// made them, or later ones) still die with the reload, and so does what a dead local
+// array of OnLoad's held, before the copies are made.
+TEST_F(GarbageChainsTest, OldObjectsDieWhateverTheCollectorWasDoing) {
+  const struct {
+    const char* name;
+    const char* script;
+    unsigned searchSteps;  // taken before the reload
+  } kCases[] = {
+      {"list, halfway through a search",
+       "class Node { Node@ next; int value; } Node@ head;\n"
+       "void OnLoad() { for (int i = 0; i < 80000; i++) { Node n; n.value = i; @n.next = head; "
+       "@head = n; } }\n",
+       70000},
+      {"list, right after its load",
+       "class Node { Node@ next; int value; } Node@ head;\n"
+       "void OnLoad() { for (int i = 0; i < 20000; i++) { Node n; n.value = i; @n.next = head; "
+       "@head = n; } }\n",
+       0},
+      {"graph made through a local array, right after its load",
+       "class Vertex { array<Vertex@> edges; } Vertex@ entry;\n"
+       "void OnLoad() { array<Vertex@> all(20000); for (uint i = 0; i < all.length(); i++) "
+       "@all[i] = Vertex();\n"
+       "  for (uint i = 0; i < all.length(); i++) { all[i].edges.insertLast(all[(i + 1) % "
+       "all.length()]); all[i].edges.insertLast(all[(i * 7) % all.length()]); }\n"
+       "  @entry = all[0]; }\n",
+       0},
+  };
+  for (const auto& c : kCases) {
+    // A script of its own each: the earlier ones' objects stay as they are.
+    const std::string name = std::string(c.name) + ".as";
+    const int before = ScriptObjects();
+    ASSERT_TRUE(Load(c.script, name)) << c.name << h.Err();
+    if (c.searchSteps > 0) {
+      // A round that finds nothing puts every object where the search looks, then the
+      // next round goes part of the way: it holds what it has looked at.
+      h.Engine()->GarbageCollect(asGC_FULL_CYCLE | asGC_DETECT_GARBAGE);
+      h.Engine()->GarbageCollect(asGC_ONE_STEP | asGC_DETECT_GARBAGE, c.searchSteps);
+    }
+    const int live = ScriptObjects();
+    ASSERT_GE(live - before, 20000) << c.name;
+    ASSERT_TRUE(Load(c.script, name)) << c.name << h.Err();
+    EXPECT_EQ(ScriptObjects(), live) << c.name;
+  }
+}
+
 TEST_F(GarbageChainsTest, DestructorsOfOldObjectsSeeTheirMembers) {
   const std::string text =
       "class Node { Node@ next; int value;\n"
