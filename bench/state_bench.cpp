@@ -265,24 +265,6 @@ bench::Row SizeRow(const std::string& name, double measured, const std::string& 
           ratio <= goal};
 }
 
-const char* const kGameGraph =
-    "class Vertex { array<Vertex@> edges; int value; }\n"
-    "Vertex@ entry;\n"
-    "void OnLoad() {\n"
-    "  array<Vertex@> all(kCount);\n"
-    "  for (int i = 0; i < kCount; i++) { @all[i] = Vertex(); all[i].value = i; }\n"
-    "  for (int i = 0; i < kCount; i++) {\n"
-    "    all[i].edges.insertLast(all[(i + 1) % kCount]);\n"
-    "    all[i].edges.insertLast(all[int((int64(i) * 7919) % kCount)]);\n"
-    "  }\n"
-    "  @entry = all[0];\n"
-    "}\n"
-    "int Check() {\n"
-    "  int s = 0;\n"
-    "  for (Vertex@ v = entry.edges[0]; v !is entry; @v = v.edges[0]) s++;\n"
-    "  return s + 1;\n"
-    "}\n";
-
 // The game's own scripts, as shipped (Game/ of the content folder).
 std::map<std::string, std::string> ShippedGameScripts() {
   namespace fs = std::filesystem;
@@ -301,9 +283,7 @@ std::map<std::string, std::string> ShippedGameScripts() {
 // script, beside that script's first load in the same game: the file written while the
 // game runs, built as the game builds a new script of its folder.
 bench::Row GameQuit(int count, int rounds) {
-  // The graph of the rows above, its second edges found in 64 bits to hold at 10^6.
-  const Shape graph = {"graph with cycles", kGameGraph, {count}};
-  const std::string text = ScriptOf(graph, count);
+  const std::string text = ScriptOf(*LargeShape("graph with cycles"), count);
   const std::map<std::string, std::string> scripts = ShippedGameScripts();
   std::vector<double> loads, quits;
   for (int round = 0; round < rounds; ++round) {
