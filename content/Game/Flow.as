@@ -402,7 +402,7 @@ class Flow {
       r.Center = sf::Vec2(-100000, -100000);
       return;
     }
-    LevelInfo info = Info(current);
+    const LevelInfo@ info = Shown();
     if (info.width <= 0 || info.height <= 0) return;
     const float boardWidth = info.width * info.tile;
     const float boardHeight = info.height * info.tile;
@@ -435,8 +435,8 @@ class Flow {
   }
 }
 
-void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
-           const sf::Color&in colour, bool centred = false) {
+sf::Text MakeLabel(const string&in text, float x, float y, uint size, const sf::Color&in colour,
+                   bool centred = false) {
   sf::Text t(text);
   t.CharacterSize = size;
   t.Color = colour;
@@ -445,23 +445,65 @@ void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
     t.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, 0);
   }
   t.Position = sf::Vec2(x, y);
-  r.Draw(t);
+  return t;
+}
+
+void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
+           const sf::Color&in colour, bool centred = false) {
+  r.Draw(MakeLabel(text, x, y, size, colour, centred));
+}
+
+// What a frame of play shows of the level, made when what it says changes rather than
+// every frame. Not carried over a reload: the new code makes its own (see OnReload).
+class LevelTexts {
+  int level = -1;  // the level they were made for; -1: none yet
+  int commands;
+  int best;
+  LevelInfo info;  // the table's row of that level
+  sf::Text title;
+  sf::Text counted;
+  sf::Text hint;
+  sf::Text demonstration;
+}
+LevelTexts shown;
+
+// The table's row of the level in play.
+const LevelInfo@ Shown() {
+  if (shown.level != int(current)) Refresh(shown);
+  return shown.info;
+}
+
+void Refresh(LevelTexts@ texts) {
+  const bool fresh = texts.level != int(current);
+  if (fresh) texts.info = Info(current);
+  const LevelInfo@ info = texts.info;
+  const int bestNow = Cleared(current) ? best[current] : -1;
+  if (fresh || texts.commands != commands || texts.best != bestNow) {
+    texts.level = int(current);
+    texts.commands = commands;
+    texts.best = bestNow;
+    texts.title = MakeLabel("Level " + (current + 1) + " of " + LevelCount() + ": " + info.title,
+                            kMargin, 6, 24, sf::Color::White);
+    sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
+    string counted = Plural(commands, "command") + "   par " + info.par;
+    if (bestNow >= 0) counted += "   best " + bestNow;
+    texts.counted = MakeLabel(counted, 400, 12, 16, count);
+    texts.hint = MakeLabel(info.hint, kMargin, 40, 15, sf::Color(255, 228, 150));
+    texts.demonstration = MakeLabel("DEMONSTRATION: the level plays its solution (Esc stops it)",
+                                    kMargin, 74, 15, sf::Color::White);
+  }
 }
 
 void DrawLevel(sf::Renderer@ r) {
-  LevelInfo info = Info(current);
-  if (info.file.isEmpty()) return;
-  Label(r, "Level " + (current + 1) + " of " + LevelCount() + ": " + info.title, kMargin, 6, 24,
-        sf::Color::White);
-  sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
-  string counted = Plural(commands, "command") + "   par " + info.par;
-  if (Cleared(current)) counted += "   best " + best[current];
-  Label(r, counted, 400, 12, 16, count);
-  Label(r, info.hint, kMargin, 40, 15, sf::Color(255, 228, 150));
+  Refresh(shown);
+  if (shown.info.file.isEmpty()) return;
+  r.Draw(shown.title);
+  r.Draw(shown.counted);
+  r.Draw(shown.hint);
   if (demo) {
     const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 4);
-    Label(r, "DEMONSTRATION: the level plays its solution (Esc stops it)", kMargin, 74, 15,
-          Rgba(120, 230, 255, uint8(140 + 115 * pulse)));
+    shown.demonstration.Color = Rgba(120, 230, 255, uint8(140 + 115 * pulse));
+    r.Draw(shown.demonstration);
   }
 }
 
@@ -593,6 +635,7 @@ void OnReload() {
     flow.Bind();
   }
   if (best.length() != LevelCount()) LoadProgress();
+  shown = LevelTexts();  // this build's table and texts
   // Kept from a build that did not note which levels the run finished: in order, then.
   if (usedLevels.length() != used.length()) {
     usedLevels.resize(0);
