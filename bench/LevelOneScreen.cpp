@@ -31,7 +31,7 @@ sf::Vector2f CellCentre(int x, int y) {
 }  // namespace
 
 LevelOneScreen::Placed& LevelOneScreen::Add(const sf::Drawable& drawable,
-                                           const sf::Transform& transform) {
+                                            const sf::Transform& transform) {
   adding->push_back(Placed{&drawable, transform});
   return adding->back();
 }

@@ -255,7 +255,8 @@ std::map<std::string, std::string> ShippedGame() {
     if (entry.path().extension() == ".as")
       files["Game/" + entry.path().filename().string()] = read(entry.path());
   for (const auto& entry : fs::directory_iterator(content))
-    if (entry.path().extension() == ".lvl") files[entry.path().filename().string()] = read(entry.path());
+    if (entry.path().extension() == ".lvl")
+      files[entry.path().filename().string()] = read(entry.path());
   if (!files.count("Tutorial1.lvl"))
     throw std::runtime_error(content.string() + " has no Tutorial1.lvl (make content builds it)");
   return files;

@@ -209,8 +209,7 @@ bench::Row ShippedFrameRow() {
   auto check = [&] {
     if (game.state->CurrentLevel().Entities().size() != 2 ||
         !game.Scripts().Faults().Faults().empty())
-      throw std::runtime_error("the shipped game is not on its first level:\n" +
-                               game.quiet.Tail());
+      throw std::runtime_error("the shipped game is not on its first level:\n" + game.quiet.Tail());
   };
   check();
 
@@ -249,13 +248,14 @@ bench::Row ShippedFrameRow() {
   check();
   const double realRate = real.cpu / real.wall;
   const double referenceRate = reference.cpu / reference.wall;
-  return {"CPU time a second at --fps 60: the shipped game on its first level against a bare "
-          "loop of the same draws under the window library's limit",
-          bench::Human(realRate) + "/s",
-          bench::Human(referenceRate) + "/s",
-          bench::Format("%.2f", realRate / referenceRate),
-          "<= 1.50",
-          realRate <= 1.5 * referenceRate};
+  return {
+      "CPU time a second at --fps 60: the shipped game on its first level against a bare "
+      "loop of the same draws under the window library's limit",
+      bench::Human(realRate) + "/s",
+      bench::Human(referenceRate) + "/s",
+      bench::Format("%.2f", realRate / referenceRate),
+      "<= 1.50",
+      realRate <= 1.5 * referenceRate};
 }
 
 std::vector<bench::Row> BenchLevelRows();
