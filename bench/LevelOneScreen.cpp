@@ -47,7 +47,46 @@ sf::Text& LevelOneScreen::AddText(const sf::Font& font, const char* text, unsign
   return t;
 }
 
-LevelOneScreen::LevelOneScreen(const sf::Font& font) {
+void LevelOneScreen::AddCentred(const sf::Font& font, const char* text, unsigned size,
+                                sf::Color colour, float x, float y) {
+  sf::Text& t = AddText(font, text, size, colour, x, y);
+  const sf::FloatRect bounds = t.getLocalBounds();
+  t.setOrigin(bounds.left + bounds.width / 2.0f, 0.0f);
+}
+
+void LevelOneScreen::AddPauseMenu(const sf::Font& font) {
+  const float w = kScreenWidth;
+  const char* items[] = {"Resume", "Restart level", "Level select", "Watch the solution", "Quit"};
+  constexpr float kRow = 38.0f;
+  shade.setSize(sf::Vector2f(w, kScreenHeight));
+  shade.setFillColor(Rgba(0, 0, 0, 150));
+  Add(shade);
+  panel.setSize(sf::Vector2f(600.0f, 110.0f + 5.0f * kRow));
+  panel.setOrigin(300.0f, 0.0f);
+  panel.setPosition(w / 2.0f, 40.0f);
+  panel.setFillColor(Rgba(20, 26, 40, 240));
+  panel.setOutlineColor(sf::Color(120, 200, 255));
+  panel.setOutlineThickness(2.0f);
+  Add(panel);
+  AddCentred(font, "Paused", 30, sf::Color(120, 200, 255), w / 2.0f, 52.0f);
+  float y = 100.0f;
+  for (int i = 0; i < 5; ++i) {
+    if (i == 0) {
+      choice.setSize(sf::Vector2f(560.0f, kRow - 6.0f));
+      choice.setOrigin(280.0f, 0.0f);
+      choice.setPosition(w / 2.0f, y - 3.0f);
+      choice.setFillColor(Rgba(120, 200, 255, 70));
+      Add(choice);
+    }
+    AddCentred(font, items[i], 22, i == 0 ? sf::Color::White : sf::Color(200, 205, 215), w / 2.0f,
+               y);
+    y += kRow;
+  }
+  AddCentred(font, "Up and Down choose, Enter picks, Esc resumes", 15, sf::Color(160, 170, 190),
+             w / 2.0f, y + 8.0f);
+}
+
+LevelOneScreen::LevelOneScreen(const sf::Font& font, bool paused) {
   // The camera fits the board between the interface's bands, as the flow script does.
   const float boardWidth = kWidth * kTile;
   const float boardHeight = kHeight * kTile;
@@ -136,6 +175,7 @@ LevelOneScreen::LevelOneScreen(const sf::Font& font) {
   AddText(font, "0 commands   par 1", 16, sf::Color(140, 220, 255), 400.0f, 12.0f);
   AddText(font, "Type 1 within a beat: the robot drives forward until a wall stops it.", 15,
           sf::Color(255, 228, 150), 16.0f, 40.0f);
+  if (paused) AddPauseMenu(font);
 
   band.setSize(sf::Vector2f(w, 56.0f));
   band.setPosition(0.0f, h - 56.0f);

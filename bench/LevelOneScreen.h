@@ -1,7 +1,8 @@
 #pragma once
 // What the shipped game draws on the screen of its first level at the start (the board,
-// the sign, the goal, the robot, the beat column, the level's texts and the legend),
-// as the same draw calls in the same order, every object built once. The reference of
+// the sign, the goal, the robot, the beat column, the level's texts and the legend;
+// with `paused`, the pause menu over them), as the same draw calls in the same order,
+// every object built once. The reference of
 // the game's own frame: what the frame costs beyond its drawing is the game's.
 // Only the window library: the bare program in bench/bare/ draws it too.
 
@@ -20,7 +21,7 @@
 class LevelOneScreen {
  public:
   // The font is the caller's and outlives the screen.
-  explicit LevelOneScreen(const sf::Font& font);
+  explicit LevelOneScreen(const sf::Font& font, bool paused = false);
   LevelOneScreen(const LevelOneScreen&) = delete;
   LevelOneScreen& operator=(const LevelOneScreen&) = delete;
 
@@ -35,6 +36,9 @@ class LevelOneScreen {
   Placed& Add(const sf::Drawable& drawable, const sf::Transform& transform = {});
   sf::Text& AddText(const sf::Font& font, const char* text, unsigned size, sf::Color colour,
                     float x, float y, sf::Uint32 style = sf::Text::Regular);
+  void AddCentred(const sf::Font& font, const char* text, unsigned size, sf::Color colour, float x,
+                  float y);
+  void AddPauseMenu(const sf::Font& font);
 
   sf::View world;
   sf::View ui;
@@ -48,6 +52,9 @@ class LevelOneScreen {
   sf::RectangleShape frame;
   sf::RectangleShape bar;
   sf::RectangleShape zone;
+  sf::RectangleShape shade;
+  sf::RectangleShape panel;
+  sf::RectangleShape choice;
   sf::RectangleShape band;
   std::deque<sf::Text> texts;  // stable addresses as they are added
   std::vector<Placed> worldDraws;

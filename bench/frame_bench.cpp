@@ -195,19 +195,31 @@ class ScratchData {
 // The shipped game (its scripts and levels from the content folder, the error panel and
 // the saved data as Application::Run has them) on its first level at --fps 60, its
 // frames under its cap as Run paces them, against the bare loop of the same screen's
-// draws under the window library's limit, in alternating rounds in the same window.
-bench::Row ShippedFrameRow() {
+// draws under the window library's limit, in alternating rounds in the same window;
+// with `paused`, under the pause menu (Escape).
+bench::Row ShippedFrameRow(bool paused) {
   ScratchData data;
   bench::RealGame game(bench::ShippedGame(), std::make_shared<SteadyGameClock>(), false);
   MainLoop& loop = *game.loop;
   ErrorPanel panel(game.Scripts().Faults(), game.app.Get<sf::Font>());
   loop.overlay = &panel;
   loop.saved = &game.app.Saved();
-  const LevelOneScreen bare(*game.app.Get<sf::Font>());
+  const LevelOneScreen bare(*game.app.Get<sf::Font>(), paused);
   sf::RenderWindow& window = game.Window();
-  // The first level as the player meets it: its sign and its goal, no menu, no fault.
+  if (paused) {
+    sf::Event escape;
+    escape.type = sf::Event::KeyPressed;
+    escape.key = sf::Event::KeyEvent{sf::Keyboard::Escape, false, false, false, false};
+    game.typed.push_back(escape);
+    escape.type = sf::Event::KeyReleased;
+    game.typed.push_back(escape);
+  }
+  loop.Begin(Now());
+  loop.Frame(Now());
+  // The first level as the player meets it: its sign and its goal, no fault; the menu
+  // up only when asked for.
   auto check = [&] {
-    if (game.state->CurrentLevel().Entities().size() != 2 ||
+    if (game.state->CurrentLevel().Entities().size() != 2 || game.state->Paused() != paused ||
         !game.Scripts().Faults().Faults().empty())
       throw std::runtime_error("the shipped game is not on its first level:\n" + game.quiet.Tail());
   };
@@ -248,14 +260,14 @@ bench::Row ShippedFrameRow() {
   check();
   const double realRate = real.cpu / real.wall;
   const double referenceRate = reference.cpu / reference.wall;
-  return {
-      "CPU time a second at --fps 60: the shipped game on its first level against a bare "
-      "loop of the same draws under the window library's limit",
-      bench::Human(realRate) + "/s",
-      bench::Human(referenceRate) + "/s",
-      bench::Format("%.2f", realRate / referenceRate),
-      "<= 1.50",
-      realRate <= 1.5 * referenceRate};
+  return {std::string("CPU time a second at --fps 60: the shipped game on its first level") +
+              (paused ? " under the pause menu" : "") +
+              " against a bare loop of the same draws under the window library's limit",
+          bench::Human(realRate) + "/s",
+          bench::Human(referenceRate) + "/s",
+          bench::Format("%.2f", realRate / referenceRate),
+          "<= 1.50",
+          realRate <= 1.5 * referenceRate};
 }
 
 std::vector<bench::Row> BenchLevelRows();
@@ -264,7 +276,8 @@ std::vector<bench::Row> BenchLevelRows();
 
 std::vector<bench::Row> FrameRows() {
   std::vector<bench::Row> rows = BenchLevelRows();  // its game is gone before the next
-  rows.push_back(ShippedFrameRow());
+  rows.push_back(ShippedFrameRow(false));
+  rows.push_back(ShippedFrameRow(true));
   return rows;
 }
 

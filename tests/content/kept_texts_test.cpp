@@ -78,4 +78,31 @@ TEST(KeptTexts, ACommandShowsInTheCountOnTheNextFrame) {
   EXPECT_FALSE(SameIn(before, Frame(game), count)) << "1 command";
 }
 
+TEST(KeptTexts, TheMenuShowsItsChoiceAndAnEditWhileItIsUp) {
+  if (!ContentGame::HasDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  ContentGame game;
+  game.Enter();
+  Frame(game);
+  game.Press(sf::Keyboard::Escape);
+  const sf::IntRect menu(100, 40, 600, 300);
+  const sf::Image paused = Frame(game);
+  ASSERT_TRUE(SameIn(paused, Frame(game), menu));
+  game.Press(sf::Keyboard::Down);
+  EXPECT_FALSE(SameIn(paused, Frame(game), menu)) << "the second item chosen";
+  game.Press(sf::Keyboard::Up);
+  EXPECT_TRUE(SameIn(paused, Frame(game), menu)) << "the first item again";
+
+  const std::string text = content::detail::ReadFile(content::kContent / "Game/Flow.as");
+  std::string edited = text;
+  const std::size_t at = edited.find("\"Restart level\"");
+  ASSERT_NE(at, std::string::npos);
+  edited.replace(at, 15, "\"Start again\"");
+  ASSERT_TRUE(game.Scripts().LoadFromMemory("Game/Flow.as", edited.data(), edited.size()))
+      << game.Err();
+  EXPECT_FALSE(SameIn(paused, Frame(game), menu)) << "the edit shows";
+  ASSERT_TRUE(game.Scripts().LoadFromMemory("Game/Flow.as", text.data(), text.size()))
+      << game.Err();
+  EXPECT_TRUE(SameIn(paused, Frame(game), menu)) << "the text saved back shows as before";
+}
+
 }  // namespace
