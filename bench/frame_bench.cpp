@@ -154,11 +154,19 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Seconds of wall time and of CPU time (every thread of the process: the graphics
-// driver draws on threads of its own) over a run of frames.
+// driver draws on threads of its own; and the calling thread's alone) over a run of
+// frames.
 struct Spent {
   double wall = 0.0;
   double cpu = 0.0;
+  double ownCpu = 0.0;
 };
 
 // A fresh, empty data folder for the game while it lives: no progress kept from
@@ -231,6 +239,7 @@ bench::Row ShippedFrameRow(bool paused) {
     FramePacer pacer(clock, kCappedFps);
     loop.Begin(pacer.Start());
     const double cpu = ProcessCpuSeconds();
+    const double own = ThreadCpuSeconds();
     const Timestamp first = pacer.Next();
     Timestamp now = first;
     for (int i = 0; i < kCappedFrames; ++i) {
@@ -238,15 +247,18 @@ bench::Row ShippedFrameRow(bool paused) {
       now = pacer.Next();
     }
     real.cpu += ProcessCpuSeconds() - cpu;
+    real.ownCpu += ThreadCpuSeconds() - own;
     real.wall += std::chrono::duration<double>(now - first).count();
   };
   auto referenceRound = [&] {
     window.setFramerateLimit(kCappedFps);
     bare.Draw(window);  // the limit counts from this frame
     const double cpu = ProcessCpuSeconds();
+    const double own = ThreadCpuSeconds();
     const Timestamp first = Now();
     for (int i = 0; i < kCappedFrames; ++i) bare.Draw(window);
     reference.cpu += ProcessCpuSeconds() - cpu;
+    reference.ownCpu += ThreadCpuSeconds() - own;
     reference.wall += std::chrono::duration<double>(Now() - first).count();
     window.setFramerateLimit(0);
   };
@@ -260,14 +272,16 @@ bench::Row ShippedFrameRow(bool paused) {
   check();
   const double realRate = real.cpu / real.wall;
   const double referenceRate = reference.cpu / reference.wall;
-  return {std::string("CPU time a second at --fps 60: the shipped game on its first level") +
-              (paused ? " under the pause menu" : "") +
-              " against a bare loop of the same draws under the window library's limit",
-          bench::Human(realRate) + "/s",
-          bench::Human(referenceRate) + "/s",
-          bench::Format("%.2f", realRate / referenceRate),
-          "<= 1.50",
-          realRate <= 1.5 * referenceRate};
+  return {
+      std::string("CPU time a second at --fps 60: the shipped game on its first level") +
+          (paused ? " under the pause menu" : "") +
+          " against a bare loop of the same draws under the window library's limit",
+      bench::Human(realRate) + "/s (main thread " + bench::Human(real.ownCpu / real.wall) + "/s)",
+      bench::Human(referenceRate) + "/s (main thread " +
+          bench::Human(reference.ownCpu / reference.wall) + "/s)",
+      bench::Format("%.2f", realRate / referenceRate),
+      "<= 1.50",
+      realRate <= 1.5 * referenceRate};
 }
 
 std::vector<bench::Row> BenchLevelRows();

@@ -440,10 +440,10 @@ sf::Text MakeLabel(const string&in text, float x, float y, uint size, const sf::
   sf::Text t(text);
   t.CharacterSize = size;
   t.Color = colour;
-  if (centred) {
-    sf::Rect bounds = t.LocalBounds;
-    t.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, 0);
-  }
+  // Reading the bounds lays the glyphs out, once: the copies that keep the text and the
+  // ones a draw gets take the layout with them.
+  sf::Rect bounds = t.LocalBounds;
+  if (centred) t.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, 0);
   t.Position = sf::Vec2(x, y);
   return t;
 }

@@ -19,6 +19,13 @@ class Legend {
 
   void Forget() { texts.resize(0); }
 
+  // The glyphs are laid out once, here: a draw gets a copy of the text, which would
+  // otherwise lay them out anew every frame.
+  void Keep(const sf::Text&in text) {
+    const sf::Rect bounds = text.LocalBounds;
+    texts.insertLast(text);
+  }
+
   void OnDrawUI(sf::Renderer@ r) {
     const sf::Vec2 size = r.Size;
     if (texts.isEmpty() || size.X != laidOut.X || size.Y != laidOut.Y) Lay(size);
@@ -49,12 +56,12 @@ class Legend {
       key.Style = sf::Text::Bold;
       key.Color = sf::Color(255, 210, 80);
       key.Position = sf::Vec2(x, y);
-      texts.insertLast(key);
+      Keep(key);
       sf::Text name(names[i]);
       name.CharacterSize = 15;
       name.Color = sf::Color(220, 225, 235);
       name.Position = sf::Vec2(x + 30, y + 1);
-      texts.insertLast(name);
+      Keep(name);
     }
     array<string> keys = {"Esc", "Backspace"};
     array<string> does = {"pause, menu", "restart"};
@@ -65,12 +72,12 @@ class Legend {
       key.Style = sf::Text::Bold;
       key.Color = sf::Color(120, 200, 255);
       key.Position = sf::Vec2(w - 196, y);
-      texts.insertLast(key);
+      Keep(key);
       sf::Text name(does[i]);
       name.CharacterSize = 15;
       name.Color = sf::Color(220, 225, 235);
       name.Position = sf::Vec2(w - 110, y + 1);
-      texts.insertLast(name);
+      Keep(name);
     }
   }
 }
