@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <angelscript.h>
+#include <malloc.h>
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -74,8 +75,20 @@ Application::~Application() {
   services.DestroyAll();
 }
 
+void KeepFrameMemory() {
+  // The graphics driver takes a block of some 2 MB for every frame and gives it back;
+  // by default the allocator hands the top of its heap back to the system each time and
+  // the next frame faults every page of it in again (a quarter of the main thread's
+  // time at --fps 60). Blocks of 4 MB and more still come from the system and go back
+  // to it when freed, and more than 16 MB free at the top of the heap is still given
+  // back, so a large state's memory is returned as before.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+}
+
 void Application::Init() {
   const Timestamp start = Now();
+  KeepFrameMemory();
   if (!DisplayAvailable())
     throw std::runtime_error("cannot open the X display: is DISPLAY set to a running X server?");
   StartServices();

@@ -59,6 +59,9 @@ class Application {
   unsigned frameLimit = 0;
 };
 
+// Sets the allocator to keep the memory that every frame takes and frees (Init does it).
+void KeepFrameMemory();
+
 // The smallest observed step of a clock, over 1000 tries.
 Timespan MeasureClockPrecision(const std::function<Timestamp()>& clock);
 // The start-up lines: the time now, the clock precision and, above 2 ms, a warning.

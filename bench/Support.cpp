@@ -258,11 +258,32 @@ class Shape : ScriptEntity {
   return lvltool::Encode(level);
 }
 
+std::map<std::string, std::string> ShippedGame() {
+  std::map<std::string, std::string> files;
+  const fs::path content(ContentDir());
+  const auto read = [](const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) throw std::runtime_error("cannot read " + path.string());
+    return text.str();
+  };
+  for (const auto& entry : fs::directory_iterator(content / "Game"))
+    if (entry.path().extension() == ".as")
+      files["Game/" + entry.path().filename().string()] = read(entry.path());
+  for (const auto& entry : fs::directory_iterator(content))
+    if (entry.path().extension() == ".lvl")
+      files[entry.path().filename().string()] = read(entry.path());
+  if (!files.count("Tutorial1.lvl"))
+    throw std::runtime_error(content.string() + " has no Tutorial1.lvl (make content builds it)");
+  return files;
+}
+
 RealGame::RealGame(const std::map<std::string, std::string>& files,
-                   std::shared_ptr<const GameClock> clock)
-    : folder([&files] {
+                   std::shared_ptr<const GameClock> clock, bool benchLevel)
+    : folder([&files, benchLevel] {
         std::map<std::string, std::string> all = files;
-        all["Tutorial1.lvl"] = BenchLevel();
+        if (benchLevel) all["Tutorial1.lvl"] = BenchLevel();
         return all;
       }()) {
   app.Init();
@@ -284,7 +305,7 @@ RealGame::RealGame(const std::map<std::string, std::string>& files,
   state = new GameState(app.GameServices(), app.Get<sf::Font>(), std::move(clock));
   app.States().SetState(state, false);
   loop->worldView = window.getView();
-  if (state->CurrentLevel().Entities().size() != kBenchEntities + 1)
+  if (benchLevel && state->CurrentLevel().Entities().size() != kBenchEntities + 1)
     throw std::runtime_error("the benchmark level did not load:\n" + quiet.Tail());
 }
 

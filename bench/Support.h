@@ -116,12 +116,17 @@ class ManualClock : public GameClock {
   Timestamp now = ::Now();
 };
 
+// The shipped game's files of the content folder: its game scripts, its built levels.
+std::map<std::string, std::string> ShippedGame();
+
 // The real program's services, window, main loop and game state, in a scratch folder
-// whose "Tutorial1.lvl" is the benchmark level. Frames are the caller's to run.
+// whose "Tutorial1.lvl" is the benchmark level (with `benchLevel`; otherwise the files
+// given hold the first level). Frames are the caller's to run.
 class RealGame {
  public:
   RealGame(const std::map<std::string, std::string>& files,
-           std::shared_ptr<const GameClock> clock = std::make_shared<SteadyGameClock>());
+           std::shared_ptr<const GameClock> clock = std::make_shared<SteadyGameClock>(),
+           bool benchLevel = true);
   ~RealGame();
   RealGame(const RealGame&) = delete;
   RealGame& operator=(const RealGame&) = delete;

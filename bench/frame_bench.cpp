@@ -1,8 +1,11 @@
 // The cost of a frame of the game: the real main loop with the game state on the
 // benchmark level (32 by 32 cells with walls, 512 track marks, 20 scripted entities
 // drawing through the renderer), against a bare loop that issues the same draw calls
-// from geometry made beforehand, in the same window, in alternating rounds.
+// from geometry made beforehand, in the same window, in alternating rounds. Then the
+// shipped game on its first level at --fps 60 against a bare loop of the same draws
+// under the window library's limit: what the game does in a frame beyond drawing.
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <SFML/Graphics/CircleShape.hpp>
@@ -16,19 +19,25 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/ErrorPanel.h"
 #include "app/FramePacer.h"
 #include "app/LinuxFrameClock.h"
 #include "bench/Bench.h"
+#include "bench/LevelOneScreen.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
 #include "game/Entity.h"
 #include "game/GameState.h"
 #include "game/ParticleLayer.h"
+#include "script/calls/FaultLog.h"
+#include "script/host/ScriptManager.h"
+#include "storage/SaveStore.h"
 
 namespace {
 
@@ -145,16 +154,150 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Seconds of wall time and of CPU time (every thread of the process: the graphics
-// driver draws on threads of its own) over a run of frames.
+// driver draws on threads of its own; and the calling thread's alone) over a run of
+// frames.
 struct Spent {
   double wall = 0.0;
   double cpu = 0.0;
+  double ownCpu = 0.0;
 };
+
+// A fresh, empty data folder for the game while it lives: no progress kept from
+// another run may open a menu over the first level.
+class ScratchData {
+ public:
+  ScratchData() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrunel-bench-data-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    const char* old = getenv("KESTRUNEL_DATA_DIR");
+    if (old) previous = old;
+    hadPrevious = old != nullptr;
+    setenv("KESTRUNEL_DATA_DIR", path.c_str(), 1);
+  }
+  ~ScratchData() {
+    if (hadPrevious)
+      setenv("KESTRUNEL_DATA_DIR", previous.c_str(), 1);
+    else
+      unsetenv("KESTRUNEL_DATA_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  ScratchData(const ScratchData&) = delete;
+  ScratchData& operator=(const ScratchData&) = delete;
+
+ private:
+  std::string path;
+  std::string previous;
+  bool hadPrevious = false;
+};
+
+// The shipped game (its scripts and levels from the content folder, the error panel and
+// the saved data as Application::Run has them) on its first level at --fps 60, its
+// frames under its cap as Run paces them, against the bare loop of the same screen's
+// draws under the window library's limit, in alternating rounds in the same window;
+// with `paused`, under the pause menu (Escape).
+bench::Row ShippedFrameRow(bool paused) {
+  ScratchData data;
+  bench::RealGame game(bench::ShippedGame(), std::make_shared<SteadyGameClock>(), false);
+  MainLoop& loop = *game.loop;
+  ErrorPanel panel(game.Scripts().Faults(), game.app.Get<sf::Font>());
+  loop.overlay = &panel;
+  loop.saved = &game.app.Saved();
+  const LevelOneScreen bare(*game.app.Get<sf::Font>(), paused);
+  sf::RenderWindow& window = game.Window();
+  if (paused) {
+    sf::Event escape;
+    escape.type = sf::Event::KeyPressed;
+    escape.key = sf::Event::KeyEvent{sf::Keyboard::Escape, false, false, false, false};
+    game.typed.push_back(escape);
+    escape.type = sf::Event::KeyReleased;
+    game.typed.push_back(escape);
+  }
+  loop.Begin(Now());
+  loop.Frame(Now());
+  // The first level as the player meets it: its sign and its goal, no fault; the menu
+  // up only when asked for.
+  auto check = [&] {
+    if (game.state->CurrentLevel().Entities().size() != 2 || game.state->Paused() != paused ||
+        !game.Scripts().Faults().Faults().empty())
+      throw std::runtime_error("the shipped game is not on its first level:\n" + game.quiet.Tail());
+  };
+  check();
+
+  LinuxFrameClock clock;
+  Spent real, reference;
+  auto realRound = [&] {
+    FramePacer pacer(clock, kCappedFps);
+    loop.Begin(pacer.Start());
+    const double cpu = ProcessCpuSeconds();
+    const double own = ThreadCpuSeconds();
+    const Timestamp first = pacer.Next();
+    Timestamp now = first;
+    for (int i = 0; i < kCappedFrames; ++i) {
+      loop.Frame(now);
+      now = pacer.Next();
+    }
+    real.cpu += ProcessCpuSeconds() - cpu;
+    real.ownCpu += ThreadCpuSeconds() - own;
+    real.wall += std::chrono::duration<double>(now - first).count();
+  };
+  auto referenceRound = [&] {
+    window.setFramerateLimit(kCappedFps);
+    bare.Draw(window);  // the limit counts from this frame
+    const double cpu = ProcessCpuSeconds();
+    const double own = ThreadCpuSeconds();
+    const Timestamp first = Now();
+    for (int i = 0; i < kCappedFrames; ++i) bare.Draw(window);
+    reference.cpu += ProcessCpuSeconds() - cpu;
+    reference.ownCpu += ThreadCpuSeconds() - own;
+    reference.wall += std::chrono::duration<double>(Now() - first).count();
+    window.setFramerateLimit(0);
+  };
+  // Warm-up: the glyphs of both, the first beat.
+  for (int i = 0; i < 30; ++i) loop.Frame(Now());
+  for (int i = 0; i < 30; ++i) bare.Draw(window);
+  for (int i = 0; i < kCappedRounds; ++i) {
+    realRound();
+    referenceRound();
+  }
+  check();
+  const double realRate = real.cpu / real.wall;
+  const double referenceRate = reference.cpu / reference.wall;
+  return {
+      std::string("CPU time a second at --fps 60: the shipped game on its first level") +
+          (paused ? " under the pause menu" : "") +
+          " against a bare loop of the same draws under the window library's limit",
+      bench::Human(realRate) + "/s (main thread " + bench::Human(real.ownCpu / real.wall) + "/s)",
+      bench::Human(referenceRate) + "/s (main thread " +
+          bench::Human(reference.ownCpu / reference.wall) + "/s)",
+      bench::Format("%.2f", realRate / referenceRate),
+      "<= 1.50",
+      realRate <= 1.5 * referenceRate};
+}
+
+std::vector<bench::Row> BenchLevelRows();
 
 }  // namespace
 
 std::vector<bench::Row> FrameRows() {
+  std::vector<bench::Row> rows = BenchLevelRows();  // its game is gone before the next
+  rows.push_back(ShippedFrameRow(false));
+  rows.push_back(ShippedFrameRow(true));
+  return rows;
+}
+
+namespace {
+
+std::vector<bench::Row> BenchLevelRows() {
   bench::RealGame game({});
   GameState& state = *game.state;
   ParticleLayer* layer = state.CurrentLevel().robot.tracks;
@@ -241,3 +384,5 @@ std::vector<bench::Row> FrameRows() {
       cappedRate <= 1.5 * limitedRate};
   return {bench::RateRow(frame), periodRow, cpuRow};
 }
+
+}  // namespace

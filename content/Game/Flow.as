@@ -402,7 +402,7 @@ class Flow {
       r.Center = sf::Vec2(-100000, -100000);
       return;
     }
-    LevelInfo info = Info(current);
+    const LevelInfo@ info = Shown();
     if (info.width <= 0 || info.height <= 0) return;
     const float boardWidth = info.width * info.tile;
     const float boardHeight = info.height * info.tile;
@@ -435,37 +435,129 @@ class Flow {
   }
 }
 
-void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
-           const sf::Color&in colour, bool centred = false) {
+sf::Text MakeLabel(const string&in text, float x, float y, uint size, const sf::Color&in colour,
+                   bool centred = false) {
   sf::Text t(text);
   t.CharacterSize = size;
   t.Color = colour;
-  if (centred) {
-    sf::Rect bounds = t.LocalBounds;
-    t.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, 0);
-  }
+  // Reading the bounds lays the glyphs out, once: the copies that keep the text and the
+  // ones a draw gets take the layout with them.
+  sf::Rect bounds = t.LocalBounds;
+  if (centred) t.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, 0);
   t.Position = sf::Vec2(x, y);
-  r.Draw(t);
+  return t;
+}
+
+void Label(sf::Renderer@ r, const string&in text, float x, float y, uint size,
+           const sf::Color&in colour, bool centred = false) {
+  r.Draw(MakeLabel(text, x, y, size, colour, centred));
+}
+
+// What a frame of play shows of the level, made when what it says changes rather than
+// every frame. Not carried over a reload: the new code makes its own (see OnReload).
+class LevelTexts {
+  int level = -1;  // the level they were made for; -1: none yet
+  int commands;
+  int best;
+  LevelInfo info;  // the table's row of that level
+  sf::Text title;
+  sf::Text counted;
+  sf::Text hint;
+  sf::Text demonstration;
+}
+LevelTexts shown;
+
+// The table's row of the level in play.
+const LevelInfo@ Shown() {
+  if (shown.level != int(current)) Refresh(shown);
+  return shown.info;
+}
+
+void Refresh(LevelTexts@ texts) {
+  const bool fresh = texts.level != int(current);
+  if (fresh) texts.info = Info(current);
+  const LevelInfo@ info = texts.info;
+  const int bestNow = Cleared(current) ? best[current] : -1;
+  if (fresh || texts.commands != commands || texts.best != bestNow) {
+    texts.level = int(current);
+    texts.commands = commands;
+    texts.best = bestNow;
+    texts.title = MakeLabel("Level " + (current + 1) + " of " + LevelCount() + ": " + info.title,
+                            kMargin, 6, 24, sf::Color::White);
+    sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
+    string counted = Plural(commands, "command") + "   par " + info.par;
+    if (bestNow >= 0) counted += "   best " + bestNow;
+    texts.counted = MakeLabel(counted, 400, 12, 16, count);
+    texts.hint = MakeLabel(info.hint, kMargin, 40, 15, sf::Color(255, 228, 150));
+    texts.demonstration = MakeLabel("DEMONSTRATION: the level plays its solution (Esc stops it)",
+                                    kMargin, 74, 15, sf::Color::White);
+  }
 }
 
 void DrawLevel(sf::Renderer@ r) {
-  LevelInfo info = Info(current);
-  if (info.file.isEmpty()) return;
-  Label(r, "Level " + (current + 1) + " of " + LevelCount() + ": " + info.title, kMargin, 6, 24,
-        sf::Color::White);
-  sf::Color count = commands <= info.par ? sf::Color(140, 220, 255) : sf::Color(255, 170, 120);
-  string counted = Plural(commands, "command") + "   par " + info.par;
-  if (Cleared(current)) counted += "   best " + best[current];
-  Label(r, counted, 400, 12, 16, count);
-  Label(r, info.hint, kMargin, 40, 15, sf::Color(255, 228, 150));
+  Refresh(shown);
+  if (shown.info.file.isEmpty()) return;
+  r.Draw(shown.title);
+  r.Draw(shown.counted);
+  r.Draw(shown.hint);
   if (demo) {
     const float pulse = 0.5 + 0.5 * sin(Time::Total.Seconds * 4);
-    Label(r, "DEMONSTRATION: the level plays its solution (Esc stops it)", kMargin, 74, 15,
-          Rgba(120, 230, 255, uint8(140 + 115 * pulse)));
+    shown.demonstration.Color = Rgba(120, 230, 255, uint8(140 + 115 * pulse));
+    r.Draw(shown.demonstration);
   }
 }
 
+// What the menu that is up shows, made when it changes rather than every frame. Not
+// carried over a reload: the new code makes its own (see OnReload).
+class MenuTexts {
+  int menu = kNoMenu;  // the menu they were made for; kNoMenu: none yet
+  int choice;
+  float width;
+  float height;
+  array<int> progress;  // the best counts they show
+  array<sf::RectangleShape> shapes;
+  array<sf::Text> texts;
+  array<int> order;  // what to draw, in turn: i >= 0 is texts[i], i < 0 is shapes[-1 - i]
+
+  bool Shows() const {
+    return menu == ::menu && choice == ::choice && width == screenWidth &&
+           height == screenHeight && progress == best;
+  }
+  void AddShape(const sf::RectangleShape&in shape) {
+    order.insertLast(-1 - int(shapes.length()));
+    shapes.insertLast(shape);
+  }
+  void AddLabel(const string&in text, float x, float y, uint size, const sf::Color&in colour,
+                bool centred = false) {
+    order.insertLast(int(texts.length()));
+    texts.insertLast(MakeLabel(text, x, y, size, colour, centred));
+  }
+  void Draw(sf::Renderer@ r) {
+    for (uint i = 0; i < order.length(); i++) {
+      if (order[i] >= 0) {
+        r.Draw(texts[order[i]]);
+      } else {
+        r.Draw(shapes[-1 - order[i]]);
+      }
+    }
+  }
+}
+MenuTexts menuShown;
+
 void DrawMenu(sf::Renderer@ r) {
+  if (!menuShown.Shows()) {
+    menuShown = MenuTexts();
+    menuShown.menu = menu;
+    menuShown.choice = choice;
+    menuShown.width = screenWidth;
+    menuShown.height = screenHeight;
+    menuShown.progress = best;
+    MakeMenu(menuShown);
+  }
+  menuShown.Draw(r);
+}
+
+void MakeMenu(MenuTexts@ m) {
   const float w = screenWidth;
   array<string> items = MenuItems();
   const bool select = menu == kSelectMenu;
@@ -476,22 +568,22 @@ void DrawMenu(sf::Renderer@ r) {
   const float height = (select ? 134 : 110) + items.length() * rowHeight;
   sf::RectangleShape shade(sf::Vec2(w, screenHeight));
   shade.FillColor = Rgba(0, 0, 0, 150);
-  r.Draw(shade);
+  m.AddShape(shade);
   sf::RectangleShape panel(sf::Vec2(600, height));
   panel.Origin = sf::Vec2(300, 0);
   panel.Position = sf::Vec2(w / 2, 40);
   panel.FillColor = Rgba(20, 26, 40, 240);
   panel.OutlineColor = sf::Color(120, 200, 255);
   panel.OutlineThickness = 2;
-  r.Draw(panel);
+  m.AddShape(panel);
   string title = menu == kPauseMenu ? "Paused" : (select ? "Level select" : "Welcome back");
-  Label(r, title, w / 2, 52, 30, sf::Color(120, 200, 255), true);
+  m.AddLabel(title, w / 2, 52, 30, sf::Color(120, 200, 255), true);
   float y = 100;
   if (select) {
     sf::Color head(160, 170, 190);
-    Label(r, "level", w / 2 - 260, y, 15, head);
-    Label(r, "best", w / 2 + 120, y, 15, head, true);
-    Label(r, "par", w / 2 + 200, y, 15, head, true);
+    m.AddLabel("level", w / 2 - 260, y, 15, head);
+    m.AddLabel("best", w / 2 + 120, y, 15, head, true);
+    m.AddLabel("par", w / 2 + 200, y, 15, head, true);
     y += 24;
   }
   for (uint i = 0; i < items.length(); i++) {
@@ -501,23 +593,23 @@ void DrawMenu(sf::Renderer@ r) {
       bar.Origin = sf::Vec2(280, 0);
       bar.Position = sf::Vec2(w / 2, y - 3);
       bar.FillColor = Rgba(120, 200, 255, 70);
-      r.Draw(bar);
+      m.AddShape(bar);
     }
     sf::Color colour = on ? sf::Color::White : sf::Color(200, 205, 215);
     if (select) {
       const bool cleared = Cleared(i);
       if (cleared) colour = on ? sf::Color(190, 255, 190) : sf::Color(130, 230, 140);
-      Label(r, (i + 1) + ". " + items[i], w / 2 - 260, y, rowText, colour);
-      Label(r, cleared ? "" + best[i] : "-", w / 2 + 120, y, rowText, colour, true);
-      Label(r, "" + Info(i).par, w / 2 + 200, y, rowText, colour, true);
-      if (cleared) Label(r, "cleared", w / 2 + 250, y + 3, 15, colour);
+      m.AddLabel((i + 1) + ". " + items[i], w / 2 - 260, y, rowText, colour);
+      m.AddLabel(cleared ? "" + best[i] : "-", w / 2 + 120, y, rowText, colour, true);
+      m.AddLabel("" + Info(i).par, w / 2 + 200, y, rowText, colour, true);
+      if (cleared) m.AddLabel("cleared", w / 2 + 250, y + 3, 15, colour);
     } else {
-      Label(r, items[i], w / 2, y, 22, colour, true);
+      m.AddLabel(items[i], w / 2, y, 22, colour, true);
     }
     y += rowHeight;
   }
-  Label(r, "Up and Down choose, Enter picks, Esc " + (menu == kPauseMenu ? "resumes" : "closes"),
-        w / 2, y + 8, 15, sf::Color(160, 170, 190), true);
+  m.AddLabel("Up and Down choose, Enter picks, Esc " + (menu == kPauseMenu ? "resumes" : "closes"),
+             w / 2, y + 8, 15, sf::Color(160, 170, 190), true);
 }
 
 void DrawClosing(sf::Renderer@ r) {
@@ -593,6 +685,8 @@ void OnReload() {
     flow.Bind();
   }
   if (best.length() != LevelCount()) LoadProgress();
+  shown = LevelTexts();  // this build's table and texts
+  menuShown = MenuTexts();
   // Kept from a build that did not note which levels the run finished: in order, then.
   if (usedLevels.length() != used.length()) {
     usedLevels.resize(0);

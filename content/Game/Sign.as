@@ -8,6 +8,11 @@ sf::Color Rgba(uint8 r, uint8 g, uint8 b, uint8 a) {
   return c;
 }
 
+// Counts the rebuilds of this file, so that a sign made by an earlier build makes its
+// label again with this one's code.
+int signBuild = 0;
+void OnReload() { signBuild++; }
+
 class Sign : ScriptEntity {
   string text;
   float time = 0;
@@ -26,24 +31,36 @@ class Sign : ScriptEntity {
   void Tick(const Timespan&in) {}
   void Update(const Timespan&in elapsed) { time += elapsed.Seconds; }
 
-  void Draw(sf::Renderer@ r) {
+  // The label and its plaque, made for `madeFor`: again when the text changes or the
+  // code is rebuilt (a reload brings `madeFor` back, so the build's own mark is kept too).
+  sf::Text label;
+  sf::RectangleShape plaque;
+  string madeFor;
+  int madeBy = -1;
+
+  void Make() {
+    madeFor = text;
+    madeBy = signBuild;
     // Glyphs are drawn large and scaled down so that they stay sharp when the camera
     // magnifies the board.
-    sf::Text label(text);
+    label = sf::Text(text);
     label.CharacterSize = 36;
     label.Scale = sf::Vec2(0.38, 0.38);
     label.Color = sf::Color(255, 236, 170);
     sf::Rect bounds = label.LocalBounds;
     label.Origin = sf::Vec2(bounds.Left + bounds.Width / 2, bounds.Top + bounds.Height / 2);
-    const float bob = sin(time * 2.5) * 1.5;
-    label.Position = sf::Vec2(0, bob);
-
-    sf::RectangleShape plaque(sf::Vec2(bounds.Width * 0.38 + 14, bounds.Height * 0.38 + 10));
+    plaque = sf::RectangleShape(sf::Vec2(bounds.Width * 0.38 + 14, bounds.Height * 0.38 + 10));
     plaque.Origin = plaque.Size * 0.5;
-    plaque.Position = sf::Vec2(0, bob);
     plaque.FillColor = Rgba(30, 24, 18, 220);
     plaque.OutlineColor = sf::Color(200, 160, 90);
     plaque.OutlineThickness = 1.5;
+  }
+
+  void Draw(sf::Renderer@ r) {
+    if (madeBy != signBuild || madeFor != text) Make();
+    const float bob = sin(time * 2.5) * 1.5;
+    label.Position = sf::Vec2(0, bob);
+    plaque.Position = sf::Vec2(0, bob);
     r.Draw(plaque);
     r.Draw(label);
   }
