@@ -39,4 +39,9 @@ class FileSystem {
   // set, kRefused while another holder (another game) has it, kFailed with `error` set.
   virtual LockStatus TakeLock(const std::string& path, std::unique_ptr<Lock>& lock,
                               std::string& error) = 0;
+  // Removes what a WriteReplacing of `path` left beside it when the program died in the
+  // middle of it (files and links of the temporary's pattern; a link goes, never what it
+  // points to). Only the holder of the folder's lock may call it: another game's write
+  // may be under way. Returns how many went.
+  virtual int RemoveLeftTemporaries(const std::string& path) = 0;
 };

@@ -1,5 +1,6 @@
 #include "storage/LinuxFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+// WriteReplacing's temporary: the target's name, this, and six characters mkostemp picks.
+constexpr char kTemporarySuffix[] = ".tmp-XXXXXX";
 
 std::string Reason(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
@@ -115,8 +119,8 @@ bool LinuxFileSystem::WriteReplacing(const std::string& path, const std::string&
   // A name no one can know beforehand, created exclusively: a link or anything else
   // planted beside the target is never opened, and two games never share a temporary.
   std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".tmp-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminator
+  name.insert(name.end(), kTemporarySuffix,
+              kTemporarySuffix + sizeof kTemporarySuffix);  // with its terminator
   Descriptor file(mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW));
   const std::string temporary(name.data());
   if (file.fd < 0) {
@@ -186,4 +190,22 @@ FileSystem::LockStatus LinuxFileSystem::TakeLock(const std::string& path,
   lock = std::make_unique<FlockLock>(file.fd);
   file.fd = -1;
   return LockStatus::kTaken;
+}
+
+int LinuxFileSystem::RemoveLeftTemporaries(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string prefix =
+      path.substr(path.find_last_of('/') + 1) + std::string(kTemporarySuffix, 5);  // ".tmp-"
+  const std::size_t length = prefix.size() + 6;
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // unlinkat removes a file or a link itself and refuses a folder: nothing is followed.
+    if (unlinkat(dirfd(listing), name.c_str(), 0) == 0) ++removed;
+  }
+  closedir(listing);
+  return removed;
 }

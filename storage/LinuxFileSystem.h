@@ -17,4 +17,5 @@ class LinuxFileSystem : public FileSystem {
   bool Rename(const std::string& from, const std::string& to, std::string& error) override;
   LockStatus TakeLock(const std::string& path, std::unique_ptr<Lock>& lock,
                       std::string& error) override;
+  int RemoveLeftTemporaries(const std::string& path) override;
 };

@@ -205,6 +205,8 @@ bool SaveStore::Claim() {
   const std::string path = folder + "/" + kLockName;
   switch (files.TakeLock(path, lock, error)) {
     case FileSystem::LockStatus::kTaken:
+      // The folder is this game's alone now: what a write cut short by a crash left goes.
+      files.RemoveLeftTemporaries(Path());
       return true;
     case FileSystem::LockStatus::kRefused:
       refused = true;

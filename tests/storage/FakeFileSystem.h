@@ -74,6 +74,17 @@ class FakeFileSystem : public FileSystem {
     return LockStatus::kTaken;
   }
 
+  int RemoveLeftTemporaries(const std::string& path) override {
+    int removed = 0;
+    const std::string prefix = path + ".tmp-";
+    auto it = files.lower_bound(prefix);
+    while (it != files.end() && it->first.rfind(prefix, 0) == 0) {
+      it = files.erase(it);
+      ++removed;
+    }
+    return removed;
+  }
+
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
   std::set<std::string> unreadable;  // there, but every read fails

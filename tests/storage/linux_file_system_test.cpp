@@ -54,6 +54,30 @@ TEST(LinuxFileSystem, WritesReplacingAndReportsWhatCannotWork) {
   EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
 }
 
+// Only names of the temporary's pattern for that target go; a link goes without its
+// target, a folder of such a name stays.
+TEST(LinuxFileSystem, RemoveLeftTemporariesTakesOnlyTheTargetsTemporaries) {
+  TempDir dir;
+  LinuxFileSystem files;
+  const std::string folder = dir / "data";
+  std::string error;
+  ASSERT_TRUE(files.MakeFolders(folder, error)) << error;
+  dir.Write("outside", "theirs");
+  dir.Write("data/save.json", "{}");
+  dir.Write("data/save.json.tmp-a1b2c3", "{\"cut");
+  ASSERT_EQ(symlink((dir / "outside").c_str(), (folder + "/save.json.tmp-zZ9yY8").c_str()), 0);
+  ASSERT_EQ(mkdir((folder + "/save.json.tmp-folder").c_str(), 0755), 0);
+  dir.Write("data/save.json.tmp-longer1", "kept");
+  dir.Write("data/other.json.tmp-a1b2c3", "kept");
+
+  EXPECT_EQ(files.RemoveLeftTemporaries(folder + "/save.json"), 2);
+  EXPECT_EQ(Names(folder),
+            (std::set<std::string>{"save.json", "save.json.tmp-folder", "save.json.tmp-longer1",
+                                   "other.json.tmp-a1b2c3"}));
+  EXPECT_EQ(ReadAll(files, dir / "outside"), "theirs");
+  EXPECT_EQ(files.RemoveLeftTemporaries(dir / "missing/save.json"), 0);
+}
+
 TEST(LinuxFileSystem, ReadStopsAtTheLimit) {
   TempDir dir;
   LinuxFileSystem files;

@@ -388,6 +388,22 @@ TEST_F(SaveStoreTest, AValueThatWouldMakeTheFileTooLargeToLoadIsRefused) {
 
 // Two games on one folder: the second reads what is saved but writes nothing, so it
 // cannot drop the first one's values, and says so once. The lock goes with its store.
+// A write cut short by a crash leaves its temporary; the next game to hold the folder
+// removes it, a game that only reads leaves alone what may be the holder's write.
+TEST_F(SaveStoreTest, TheHolderOfTheFolderRemovesLeftTemporariesAndOnlyItDoes) {
+  files.files[std::string(kFile) + ".tmp-a1b2c3"] = "{\"cut";
+  files.files["/data/other.tmp-a1b2c3"] = "kept";
+  store.Load();
+  EXPECT_EQ(files.files.count(std::string(kFile) + ".tmp-a1b2c3"), 0u);
+  EXPECT_EQ(files.files.count("/data/other.tmp-a1b2c3"), 1u);
+
+  files.files[std::string(kFile) + ".tmp-d4e5f6"] = "{\"under way";
+  SaveStore second(files, "/data");
+  second.Load();
+  ASSERT_TRUE(second.ReadOnly());
+  EXPECT_EQ(files.files.count(std::string(kFile) + ".tmp-d4e5f6"), 1u);
+}
+
 TEST_F(SaveStoreTest, ASecondStoreOnTheFolderReadsButNeverWrites) {
   store.Load();
   store.SetInt("first", 1);
