@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bench/Quads.h"
+
 namespace {
 
 constexpr float kTile = 32.0f;
@@ -15,14 +17,6 @@ constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 600.0f;
 
 sf::Color Rgba(sf::Uint8 r, sf::Uint8 g, sf::Uint8 b, sf::Uint8 a) { return {r, g, b, a}; }
-
-void AddQuad(sf::VertexArray& quads, float left, float top, float right, float bottom,
-             sf::Color colour) {
-  quads.append(sf::Vertex(sf::Vector2f(left, top), colour));
-  quads.append(sf::Vertex(sf::Vector2f(right, top), colour));
-  quads.append(sf::Vertex(sf::Vector2f(right, bottom), colour));
-  quads.append(sf::Vertex(sf::Vector2f(left, bottom), colour));
-}
 
 sf::Vector2f CellCentre(int x, int y) {
   return sf::Vector2f(x * kTile + kTile / 2.0f, y * kTile + kTile / 2.0f);
@@ -100,12 +94,12 @@ LevelOneScreen::LevelOneScreen(const sf::Font& font, bool paused) {
   ui = sf::View(sf::FloatRect(0.0f, 0.0f, kScreenWidth, kScreenHeight));
 
   // The world: the board, the sign, the goal, the robot.
-  AddQuad(board, 0.0f, 0.0f, boardWidth, boardHeight, sf::Color(0x2c, 0x36, 0x50));
+  bench::AddQuad(board, 0.0f, 0.0f, boardWidth, boardHeight, sf::Color(0x2c, 0x36, 0x50));
   for (int x = 0; x < kWidth; ++x)
     for (int y = 0; y < kHeight; ++y)
       if (y != kCorridorRow || x < kCorridorFrom || x > kCorridorTo)
-        AddQuad(board, x * kTile, y * kTile, x * kTile + kTile, y * kTile + kTile,
-                sf::Color(0x5c, 0x6a, 0x84));
+        bench::AddQuad(board, x * kTile, y * kTile, x * kTile + kTile, y * kTile + kTile,
+                       sf::Color(0x5c, 0x6a, 0x84));
   Add(board);
 
   sf::Transform signAt;

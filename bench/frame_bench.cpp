@@ -30,6 +30,7 @@
 #include "app/LinuxFrameClock.h"
 #include "bench/Bench.h"
 #include "bench/LevelOneScreen.h"
+#include "bench/Quads.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
 #include "game/Entity.h"
@@ -49,14 +50,6 @@ constexpr int kCappedRounds = 3;
 constexpr int kRounds = 15;
 // Marks are spread over their lifetime, so a slow frame sees a few of them expire.
 constexpr std::size_t kMarksExpiringInAFrame = 16;
-
-void AddQuad(sf::VertexArray& quads, float left, float top, float right, float bottom,
-             sf::Color colour) {
-  quads.append(sf::Vertex(sf::Vector2f(left, top), colour));
-  quads.append(sf::Vertex(sf::Vector2f(right, top), colour));
-  quads.append(sf::Vertex(sf::Vector2f(right, bottom), colour));
-  quads.append(sf::Vertex(sf::Vector2f(left, bottom), colour));
-}
 
 // Keeps the layer at its bound with marks spread over the board and over their
 // lifetime, so each frame draws a full layer and only a few are replaced.
@@ -91,11 +84,11 @@ class BareFrame {
   BareFrame(GameState& state, const sf::Font& font) : text("", font, 30) {
     Level& level = state.CurrentLevel();
     const float t = level.tileSize;
-    AddQuad(board, 0.0f, 0.0f, level.width * t, level.height * t, level.floorColour);
+    bench::AddQuad(board, 0.0f, 0.0f, level.width * t, level.height * t, level.floorColour);
     for (int x = 0; x < level.width; ++x)
       for (int y = 0; y < level.height; ++y)
         if (level.CellBlocked(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)))
-          AddQuad(board, x * t, y * t, x * t + t, y * t + t, level.wallColour);
+          bench::AddQuad(board, x * t, y * t, x * t + t, y * t + t, level.wallColour);
     clearColour = level.clearColour;
 
     for (const Particle& p : state.Tracks().Particles()) {
@@ -169,6 +162,41 @@ struct Spent {
   double ownCpu = 0.0;
 };
 
+// One round of the game's loop under its cap, as Run paces it: each frame and the wait
+// after it, as many periods as frames. `beforeFrame` runs ahead of every frame.
+template <typename BeforeFrame>
+void PacedRound(MainLoop& loop, FrameClock& clock, Spent& spent, BeforeFrame beforeFrame) {
+  FramePacer pacer(clock, kCappedFps);
+  loop.Begin(pacer.Start());
+  const double cpu = ProcessCpuSeconds();
+  const double own = ThreadCpuSeconds();
+  const Timestamp first = pacer.Next();  // at once
+  Timestamp now = first;
+  for (int i = 0; i < kCappedFrames; ++i) {
+    beforeFrame();
+    loop.Frame(now);
+    now = pacer.Next();
+  }
+  spent.cpu += ProcessCpuSeconds() - cpu;
+  spent.ownCpu += ThreadCpuSeconds() - own;
+  spent.wall += std::chrono::duration<double>(now - first).count();
+}
+
+// The same number of frames of `draw` under the window library's own limit.
+template <typename Draw>
+void LimitedRound(sf::RenderWindow& window, Spent& spent, Draw draw) {
+  window.setFramerateLimit(kCappedFps);
+  draw();  // the limit counts from this frame
+  const double cpu = ProcessCpuSeconds();
+  const double own = ThreadCpuSeconds();
+  const Timestamp first = Now();
+  for (int i = 0; i < kCappedFrames; ++i) draw();
+  spent.cpu += ProcessCpuSeconds() - cpu;
+  spent.ownCpu += ThreadCpuSeconds() - own;
+  spent.wall += std::chrono::duration<double>(Now() - first).count();
+  window.setFramerateLimit(0);
+}
+
 // A fresh, empty data folder for the game while it lives: no progress kept from
 // another run may open a menu over the first level.
 class ScratchData {
@@ -235,39 +263,12 @@ bench::Row ShippedFrameRow(bool paused) {
 
   LinuxFrameClock clock;
   Spent real, reference;
-  auto realRound = [&] {
-    FramePacer pacer(clock, kCappedFps);
-    loop.Begin(pacer.Start());
-    const double cpu = ProcessCpuSeconds();
-    const double own = ThreadCpuSeconds();
-    const Timestamp first = pacer.Next();
-    Timestamp now = first;
-    for (int i = 0; i < kCappedFrames; ++i) {
-      loop.Frame(now);
-      now = pacer.Next();
-    }
-    real.cpu += ProcessCpuSeconds() - cpu;
-    real.ownCpu += ThreadCpuSeconds() - own;
-    real.wall += std::chrono::duration<double>(now - first).count();
-  };
-  auto referenceRound = [&] {
-    window.setFramerateLimit(kCappedFps);
-    bare.Draw(window);  // the limit counts from this frame
-    const double cpu = ProcessCpuSeconds();
-    const double own = ThreadCpuSeconds();
-    const Timestamp first = Now();
-    for (int i = 0; i < kCappedFrames; ++i) bare.Draw(window);
-    reference.cpu += ProcessCpuSeconds() - cpu;
-    reference.ownCpu += ThreadCpuSeconds() - own;
-    reference.wall += std::chrono::duration<double>(Now() - first).count();
-    window.setFramerateLimit(0);
-  };
   // Warm-up: the glyphs of both, the first beat.
   for (int i = 0; i < 30; ++i) loop.Frame(Now());
   for (int i = 0; i < 30; ++i) bare.Draw(window);
   for (int i = 0; i < kCappedRounds; ++i) {
-    realRound();
-    referenceRound();
+    PacedRound(loop, clock, real, [] {});
+    LimitedRound(window, reference, [&] { bare.Draw(window); });
   }
   check();
   const double realRate = real.cpu / real.wall;
@@ -332,34 +333,9 @@ std::vector<bench::Row> BenchLevelRows() {
   // the mean period against the one asked for, and the CPU time that the waiting costs.
   LinuxFrameClock clock;
   Spent capped, limited;
-  auto cappedRound = [&] {
-    FramePacer pacer(clock, kCappedFps);
-    loop.Begin(pacer.Start());
-    // Each frame and the wait after it: as many periods as frames.
-    const double cpu = ProcessCpuSeconds();
-    const Timestamp first = pacer.Next();  // at once
-    Timestamp now = first;
-    for (int i = 0; i < kCappedFrames; ++i) {
-      marks.TopUp();
-      loop.Frame(now);
-      now = pacer.Next();
-    }
-    capped.cpu += ProcessCpuSeconds() - cpu;
-    capped.wall += std::chrono::duration<double>(now - first).count();
-  };
-  auto limitedRound = [&] {
-    window.setFramerateLimit(kCappedFps);
-    bare.Draw(window, loop.worldView, loop.uiView);  // the limit counts from this frame
-    const double cpu = ProcessCpuSeconds();
-    const Timestamp first = Now();
-    for (int i = 0; i < kCappedFrames; ++i) bare.Draw(window, loop.worldView, loop.uiView);
-    limited.cpu += ProcessCpuSeconds() - cpu;
-    limited.wall += std::chrono::duration<double>(Now() - first).count();
-    window.setFramerateLimit(0);
-  };
   for (int i = 0; i < kCappedRounds; ++i) {
-    cappedRound();
-    limitedRound();
+    PacedRound(loop, clock, capped, [&] { marks.TopUp(); });
+    LimitedRound(window, limited, [&] { bare.Draw(window, loop.worldView, loop.uiView); });
   }
   const double asked = 1.0 / kCappedFps;
   const double period = capped.wall / (kCappedFrames * kCappedRounds);

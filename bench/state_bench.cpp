@@ -138,12 +138,15 @@ void MeasureRound(const Shape& shape, int count, Timing& timing) {
   timing.quits.push_back(bench::Seconds([&] { host.reset(); }));
 }
 
+// A row of `measured` against `reference` with an upper goal for their ratio; `show` writes
+// a figure (seconds or bytes).
 bench::Row Ratio(const std::string& name, double measured, const std::string& measuredUnit,
-                 double reference, const std::string& referenceUnit, double goal) {
+                 double reference, const std::string& referenceUnit, double goal,
+                 std::string (*show)(double) = bench::Human) {
   const double ratio = measured / reference;
   return {name,
-          bench::Human(measured) + " " + measuredUnit,
-          bench::Human(reference) + " " + referenceUnit,
+          show(measured) + " " + measuredUnit,
+          show(reference) + " " + referenceUnit,
           bench::Format("%.2f", ratio),
           bench::Format("<= %.2f", goal),
           ratio <= goal};
@@ -256,13 +259,7 @@ LargeRun RunLargeChild(const Shape& shape, int count) {
 
 bench::Row SizeRow(const std::string& name, double measured, const std::string& measuredUnit,
                    double reference, const std::string& referenceUnit, double goal) {
-  const double ratio = measured / reference;
-  return {name,
-          bench::Mebibytes(measured) + " " + measuredUnit,
-          bench::Mebibytes(reference) + " " + referenceUnit,
-          bench::Format("%.2f", ratio),
-          bench::Format("<= %.2f", goal),
-          ratio <= goal};
+  return Ratio(name, measured, measuredUnit, reference, referenceUnit, goal, bench::Mebibytes);
 }
 
 // The game's own scripts, as shipped (Game/ of the content folder).
