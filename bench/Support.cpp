@@ -213,7 +213,7 @@ void OnLoad() { Flow f; f.Bind(); }
 }
 
 std::string BenchLevel() {
-  lvltool::LevelContent level;
+  level_source::LevelContent level;
   level.walls.assign(32, 0);
   level.otherDimension = 32;
   level.tileSize = 32.0f;
@@ -230,7 +230,7 @@ std::string BenchLevel() {
   level.startX = 2;
   level.startY = 2;
   for (int i = 0; i < kBenchEntities; ++i) {
-    lvltool::EntityRecord shape;
+    level_source::EntityRecord shape;
     shape.scripted = true;
     shape.x = static_cast<std::uint8_t>(4 + (i % 10) * 2);
     shape.y = static_cast<std::uint8_t>(5 + (i / 10) * 3);
@@ -239,7 +239,7 @@ std::string BenchLevel() {
     shape.className = "Shape";
     level.entities.push_back(shape);
   }
-  lvltool::EntityRecord goal;
+  level_source::EntityRecord goal;
   goal.x = 6;
   goal.y = 2;
   goal.module = "Goal";
@@ -255,7 +255,7 @@ class Shape : ScriptEntity {
   }
 }
 )"});
-  return lvltool::Encode(level);
+  return level_source::Encode(level);
 }
 
 std::map<std::string, std::string> ShippedGame() {

@@ -44,17 +44,17 @@ bool StaysInScratch(const std::string& name) {
   return name.empty() || (name[0] != '/' && name.find("..") == std::string::npos);
 }
 
-bool LevelScriptsAllowed(const lvltool::LevelContent& level) {
+bool LevelScriptsAllowed(const level_source::LevelContent& level) {
   if (!StaysInScratch(level.levelScript)) return false;
-  for (const lvltool::EntityRecord& entity : level.entities)
+  for (const level_source::EntityRecord& entity : level.entities)
     if (entity.scripted && !StaysInScratch(entity.module)) return false;
   // Any embedded file may be loaded as a script, under whatever name a record gives.
-  for (const lvltool::EmbeddedFile& file : level.files)
+  for (const level_source::EmbeddedFile& file : level.files)
     if (!ScriptTextAllowed(file.bytes)) return false;
   return true;
 }
 
-void CheckAgainstDecoded(const Level& level, const lvltool::LevelContent& decoded) {
+void CheckAgainstDecoded(const Level& level, const level_source::LevelContent& decoded) {
   if (level.width != decoded.Width() || level.height != decoded.Height())
     Fail("board " + std::to_string(level.width) + " by " + std::to_string(level.height) +
          ", the level tool reads " + std::to_string(decoded.Width()) + " by " +
@@ -103,9 +103,9 @@ void PlayLevel(Level& level) {
 
 // ---- the level tool's source reader ----
 
-std::string Encoded(const lvltool::LevelContent& level, const char* what) {
+std::string Encoded(const level_source::LevelContent& level, const char* what) {
   try {
-    return lvltool::Encode(level);
+    return level_source::Encode(level);
   } catch (const std::invalid_argument& e) {
     Fail(std::string(what) + " does not encode: " + e.what());
   }
@@ -158,9 +158,9 @@ void CallHooks(ScriptManager& scripts) {
 }  // namespace
 
 int FuzzLevelParse(const std::uint8_t* data, std::size_t size) {
-  lvltool::LevelContent decoded;
+  level_source::LevelContent decoded;
   std::string reason;
-  const bool valid = lvltool::Decode(data, size, decoded, reason);
+  const bool valid = level_source::Decode(data, size, decoded, reason);
   if (valid && !LevelScriptsAllowed(decoded)) return -1;
 
   FuzzHost& host = FuzzHost::Get();
@@ -183,23 +183,23 @@ int FuzzLevelSource(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Where the seeds' `embed NAME from PATH` lines find their files.
   const std::string folder = TEST_SOURCE_DIR "/tools/lvltool";
-  lvltool::LevelContent level;
+  level_source::LevelContent level;
   std::string error;
-  if (!lvltool::ParseSource(text, "fuzz.txt", folder, level, error)) {
+  if (!level_source::ParseSource(text, "fuzz.txt", folder, level, error)) {
     if (error.rfind("fuzz.txt:", 0) != 0) Fail("an error without its place: " + error);
     return 0;
   }
   const std::string packed = Encoded(level, "a level the source reader accepts");
-  lvltool::LevelContent decoded;
-  if (!lvltool::Decode(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
-                       decoded, error))
+  level_source::LevelContent decoded;
+  if (!level_source::Decode(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                            decoded, error))
     Fail("an encoded level does not decode: " + error);
   if (Encoded(decoded, "a decoded level") != packed)
     Fail("a level decoded from its bytes encodes to other bytes");
 
-  const std::string source = lvltool::WriteSource(level);
-  lvltool::LevelContent again;
-  if (!lvltool::ParseSource(source, "written.txt", folder, again, error))
+  const std::string source = level_source::WriteSource(level);
+  level_source::LevelContent again;
+  if (!level_source::ParseSource(source, "written.txt", folder, again, error))
     Fail("the source written for a level does not read: " + error + "\n" + source);
   if (Encoded(again, "a level read from written source") != packed)
     Fail("the source written for a level reads as another level:\n" + source);

@@ -47,11 +47,11 @@ void LevelSources::Scan() {
     std::error_code kind;
     if (LevelOf(source).empty() || !it->is_regular_file(kind)) continue;
     std::string text;
-    if (!ReadPlainFile(source, lvltool::kLargestSource, text)) continue;
-    lvltool::LevelContent level;
-    lvltool::SourceError fault;
+    if (!ReadPlainFile(source, level_source::kLargestSource, text)) continue;
+    level_source::LevelContent level;
+    level_source::SourceError fault;
     std::vector<std::string> files;
-    lvltool::ParseSource(text, folder, level, fault, &files);
+    level_source::ParseSource(text, folder, level, fault, &files);
     embedded[source] = Absolute(files);
   }
 }
@@ -74,14 +74,14 @@ bool LevelSources::Build(const std::string& source, Timestamp now) {
   // written again.
   if (faults) faults->FileBuilt(source);
   std::string text;
-  if (!ReadPlainFile(source, lvltool::kLargestSource, text)) {
+  if (!ReadPlainFile(source, level_source::kLargestSource, text)) {
     Report(source, 0, "cannot read the source", now);
     return false;
   }
-  lvltool::LevelContent level;
-  lvltool::SourceError fault;
+  level_source::LevelContent level;
+  level_source::SourceError fault;
   std::vector<std::string> files;
-  const bool parsed = lvltool::ParseSource(text, folder, level, fault, &files);
+  const bool parsed = level_source::ParseSource(text, folder, level, fault, &files);
   std::vector<std::string>& known = embedded[source];
   if (parsed) {
     known = Absolute(files);
@@ -94,14 +94,14 @@ bool LevelSources::Build(const std::string& source, Timestamp now) {
   }
   std::string bytes;
   try {
-    bytes = lvltool::Encode(level);
+    bytes = level_source::Encode(level);
   } catch (const std::invalid_argument& e) {
     // The reader checks every limit first; this would be a fault of the tool's own.
     Report(source, 0, std::string("cannot be packed: ") + e.what(), now);
     return false;
   }
   std::string error;
-  if (!lvltool::WriteFileSafely(LevelOf(source), bytes, true, error)) {
+  if (!level_source::WriteFileSafely(LevelOf(source), bytes, true, error)) {
     Report(source, 0, error, now);
     return false;
   }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lvltool {
+namespace level_source {
 
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
                      std::string& error) {
@@ -45,4 +45,4 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, bool rep
   return ok;
 }
 
-}  // namespace lvltool
+}  // namespace level_source

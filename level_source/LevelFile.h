@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace lvltool {
+namespace level_source {
 
 // Writes `bytes` to `path` through a temporary file in the same folder, renamed into
 // place. With `replace` false an existing file is left alone and the write fails. A name
@@ -13,4 +13,4 @@ namespace lvltool {
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
                      std::string& error);
 
-}  // namespace lvltool
+}  // namespace level_source

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace lvltool {
+namespace level_source {
 
 namespace F = LevelFormat;
 
@@ -256,4 +256,4 @@ bool Decode(const unsigned char* bytes, std::size_t size, LevelContent& level,
   return true;
 }
 
-}  // namespace lvltool
+}  // namespace level_source

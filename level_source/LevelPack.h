@@ -9,7 +9,7 @@
 
 #include "level_format/LevelFormat.h"
 
-namespace lvltool {
+namespace level_source {
 
 // The longest text a field holds: its width less the closing NUL.
 constexpr std::size_t MaxLength(LevelFormat::Field field) { return field.size - 1; }
@@ -66,4 +66,4 @@ std::string Encode(const LevelContent& level);
 // On failure `reason` says why the bytes are not a level.
 bool Decode(const unsigned char* bytes, std::size_t size, LevelContent& level, std::string& reason);
 
-}  // namespace lvltool
+}  // namespace level_source

@@ -11,7 +11,7 @@
 #include "base/PlainFile.h"
 #include "level_source/SourceWords.h"
 
-namespace lvltool {
+namespace level_source {
 
 namespace fs = std::filesystem;
 namespace F = LevelFormat;
@@ -413,4 +413,4 @@ bool ReadSource(const std::string& path, LevelContent& level, std::string& error
   return false;
 }
 
-}  // namespace lvltool
+}  // namespace level_source

@@ -9,7 +9,7 @@
 
 #include "level_source/LevelPack.h"
 
-namespace lvltool {
+namespace level_source {
 
 // Reads a level from source text. `name` is how messages name the file and `folder` is
 // where the paths of `embed NAME from PATH` start. On failure `error` is
@@ -38,4 +38,4 @@ constexpr std::uintmax_t kLargestSource = 64u << 20;
 bool ReadSource(const std::string& path, LevelContent& level, std::string& error,
                 std::vector<std::string>* embedded = nullptr);
 
-}  // namespace lvltool
+}  // namespace level_source

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace lvltool {
+namespace level_source {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::string WriteSource(const LevelContent& level, const std::vector<std::string
   return out.str();
 }
 
-}  // namespace lvltool
+}  // namespace level_source

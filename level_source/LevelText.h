@@ -6,7 +6,7 @@
 
 #include "level_source/LevelPack.h"
 
-namespace lvltool {
+namespace level_source {
 
 // A name or path as a source word: bare when it reads back unchanged, else quoted.
 std::string SourceWord(const std::string& text);
@@ -15,4 +15,4 @@ std::string SourceWord(const std::string& text);
 // that path is given and not empty, else inline: text as a here-document, other bytes in hex.
 std::string WriteSource(const LevelContent& level, const std::vector<std::string>& fromPaths = {});
 
-}  // namespace lvltool
+}  // namespace level_source

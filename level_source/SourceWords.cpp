@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace lvltool {
+namespace level_source {
 
 namespace F = LevelFormat;
 
@@ -144,4 +144,4 @@ std::string ParseHex(const Args& args, const std::string& text) {
   return bytes;
 }
 
-}  // namespace lvltool
+}  // namespace level_source

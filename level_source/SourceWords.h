@@ -7,7 +7,7 @@
 
 #include "level_source/LevelPack.h"
 
-namespace lvltool {
+namespace level_source {
 
 // One word of a source line: a bare word, or a quoted string with its escapes resolved.
 struct Token {
@@ -62,4 +62,4 @@ int ParseCell(const Args& args, const Token& token);
 // Pairs of hex digits; blanks and newlines between them are skipped.
 std::string ParseHex(const Args& args, const std::string& text);
 
-}  // namespace lvltool
+}  // namespace level_source

@@ -63,10 +63,10 @@ TEST(FuzzTargets, RunAWellFormedInput) {
   ASSERT_FALSE(source.empty());
   EXPECT_EQ(fuzz::FuzzLevelSource(Bytes(source), source.size()), 0);
 
-  lvltool::LevelContent level;
+  level_source::LevelContent level;
   std::string error;
-  ASSERT_TRUE(lvltool::ReadSource(kFullSource, level, error)) << error;
-  const std::string packed = lvltool::Encode(level);
+  ASSERT_TRUE(level_source::ReadSource(kFullSource, level, error)) << error;
+  const std::string packed = level_source::Encode(level);
   EXPECT_EQ(fuzz::FuzzLevelParse(Bytes(packed), packed.size()), 0);
 
   // Empty: the default script, loaded and then reloaded over itself.

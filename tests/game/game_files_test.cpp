@@ -292,10 +292,10 @@ TEST_F(GameFilesTest, ASavedLevelSourceOrAFileItEmbedsBuildsItsLevel) {
 
   // Known from entry on: the embedded file saved builds the source that embeds it.
   EXPECT_TRUE(state->FileChanged("levels/probe.as"));
-  lvltool::LevelContent expected;
+  level_source::LevelContent expected;
   std::string error;
-  ASSERT_TRUE(lvltool::ReadSource("levels/Small.txt", expected, error)) << error;
-  EXPECT_EQ(ReadAll(game.directory.path / "Small.lvl"), lvltool::Encode(expected));
+  ASSERT_TRUE(level_source::ReadSource("levels/Small.txt", expected, error)) << error;
+  EXPECT_EQ(ReadAll(game.directory.path / "Small.lvl"), level_source::Encode(expected));
   state->LoadLevel("Small.lvl");
   ASSERT_EQ(state->CurrentLevel().width, 5);
   EXPECT_EQ(Count(game.Out(), "probe v1\n"), 1u);

@@ -18,7 +18,7 @@
 #include "tests/watch/TempDir.h"
 
 namespace fs = std::filesystem;
-using namespace lvltool;
+using namespace level_source;
 using testing::ElementsAre;
 
 namespace {

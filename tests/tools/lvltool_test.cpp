@@ -20,7 +20,7 @@
 #include "tools/lvltool/LevelTool.h"
 
 namespace fs = std::filesystem;
-using namespace lvltool;
+using namespace level_source;
 
 namespace {
 

@@ -18,6 +18,7 @@
 namespace lvltool {
 
 namespace fs = std::filesystem;
+using namespace level_source;
 
 const char* const kUsage = R"(usage: lvltool build SOURCE -o FILE.lvl
        lvltool dump FILE.lvl [-d DIR]
