@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "game/Entity.h"
-#include "game/EntityApi.h"
 #include "game/GameHooks.h"
 #include "game/LevelLoader.h"
 #include "game/WorkingPaths.h"
@@ -45,76 +44,6 @@ GameState::~GameState() {
     if (user_data::Get<user_data::EngineKey::kGameState>(engine) == this)
       user_data::Set<user_data::EngineKey::kGameState>(engine, nullptr);
   }
-}
-
-void GameState::LoadLevelFromScript(const std::string& path) {
-  asIScriptContext* context = asGetActiveContext();
-  if (!context) return;
-  // Without a game state (at exit) there is nothing to load a level into.
-  if (GameState* state = user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()))
-    state->LoadLevel(path);
-}
-
-namespace {
-
-GameState* StateOfScript() {
-  asIScriptContext* context = asGetActiveContext();
-  return context ? user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()) : nullptr;
-}
-
-void PauseFromScript(bool paused) {
-  if (GameState* state = StateOfScript()) state->SetPaused(paused);
-}
-
-bool PausedFromScript() {
-  GameState* state = StateOfScript();
-  return state && state->Paused();
-}
-
-bool WonFromScript() {
-  GameState* state = StateOfScript();
-  return state && state->Ending();
-}
-
-float BeatFromScript() {
-  GameState* state = StateOfScript();
-  return state ? state->BeatProgress() : 0.0f;
-}
-
-void QuitFromScript() {
-  if (GameState* state = StateOfScript()) state->AskToQuit();
-}
-
-void StartFromScript(const std::string& path) {
-  if (GameState* state = StateOfScript()) state->StartLevel(path);
-}
-
-void TypeKeysFromScript(const std::string& keys) {
-  if (GameState* state = StateOfScript()) state->TypeKeys(keys);
-}
-
-void RegisterOnce(asIScriptEngine* engine, const char* declaration, const asSFuncPtr& function) {
-  if (!engine->GetGlobalFunctionByDecl(declaration))
-    engine->RegisterGlobalFunction(declaration, function, asCALL_CDECL);
-}
-
-}  // namespace
-
-void GameState::DeclareScriptInterface(ScriptManager& scripts) {
-  asIScriptEngine* engine = scripts.GetEngine();
-  if (engine) {
-    RegisterOnce(engine, "void LoadLevel(const string&in)", asFUNCTION(LoadLevelFromScript));
-    RegisterOnce(engine, "void StartLevel(const string&in)", asFUNCTION(StartFromScript));
-    RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
-    RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
-    RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
-    RegisterOnce(engine, "bool LevelWon()", asFUNCTION(WonFromScript));
-    RegisterOnce(engine, "float BeatProgress()", asFUNCTION(BeatFromScript));
-    RegisterOnce(engine, "void QuitGame()", asFUNCTION(QuitFromScript));
-  }
-  scripts.DeclareHook(kOnCommand);
-  scripts.DeclareHook(kOnLevelEnd);
-  scripts.SetPreBuildCallback(&AddScriptEntitySection);
 }
 
 void GameState::OnEnter(sf::RenderTarget* target) {

@@ -33,7 +33,8 @@ class GameState : public IState {
 
   // What the game adds to the script interface once the host has started: LoadLevel,
   // the game's hooks, and the shared class ScriptEntity in every module built. OnEnter
-  // does it; tools that build scripts without a game do it themselves.
+  // does it; tools that build scripts without a game do it themselves. Defined with the
+  // rest of the script glue in GameStateApi.cpp.
   static void DeclareScriptInterface(ScriptManager& scripts);
 
   void OnEnter(sf::RenderTarget* target) override;
@@ -103,7 +104,6 @@ class GameState : public IState {
   static constexpr float kCueDuration = 1.5f;    // seconds the ignored-keys cue shows
 
  private:
-  static void LoadLevelFromScript(const std::string& path);
   void Beat(Timestamp now);
   // The program reads the input as one command: history, hook, sound; input emptied.
   void RunCommand();

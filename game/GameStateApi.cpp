@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "game/EntityApi.h"
+#include "game/GameHooks.h"
 #include "game/GameState.h"
 #include "game/Level.h"
 #include "game/LevelLoader.h"
 #include "script/calls/UserData.h"
+#include "script/host/ScriptManager.h"
 #include "script_api/Namespace.h"
 
 using namespace AngelScript;
@@ -84,6 +87,51 @@ std::string LevelFile() {
 // but not a current level (OnLevelEnd is where the next one is chosen).
 bool LevelCanLoad(const std::string& path) { return Game() && LevelLoader::CanLoad(path); }
 
+// The game state's own functions, "Game" in the listing.
+void LoadLevelFromScript(const std::string& path) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context) return;
+  // Without a game state (at exit) there is nothing to load a level into.
+  if (GameState* state = user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()))
+    state->LoadLevel(path);
+}
+
+void PauseFromScript(bool paused) {
+  if (GameState* state = Game()) state->SetPaused(paused);
+}
+
+bool PausedFromScript() {
+  GameState* state = Game();
+  return state && state->Paused();
+}
+
+bool WonFromScript() {
+  GameState* state = Game();
+  return state && state->Ending();
+}
+
+float BeatFromScript() {
+  GameState* state = Game();
+  return state ? state->BeatProgress() : 0.0f;
+}
+
+void QuitFromScript() {
+  if (GameState* state = Game()) state->AskToQuit();
+}
+
+void StartFromScript(const std::string& path) {
+  if (GameState* state = Game()) state->StartLevel(path);
+}
+
+void TypeKeysFromScript(const std::string& keys) {
+  if (GameState* state = Game()) state->TypeKeys(keys);
+}
+
+void RegisterOnce(asIScriptEngine* engine, const char* declaration, const asSFuncPtr& function) {
+  if (!engine->GetGlobalFunctionByDecl(declaration))
+    engine->RegisterGlobalFunction(declaration, function, asCALL_CDECL);
+}
+
 void RegisterRobot(asIScriptEngine* engine) {
   NamespaceGuard ns(engine, "Robot");
   engine->RegisterGlobalFunction("sf::Vec2 Position()", asFUNCTION(RobotPosition), asCALL_CDECL);
@@ -115,4 +163,21 @@ void RegisterGameStateApi(asIScriptEngine* engine) {
   RegisterRobot(engine);
   RegisterBoard(engine);
   RegisterLevel(engine);
+}
+
+void GameState::DeclareScriptInterface(ScriptManager& scripts) {
+  asIScriptEngine* engine = scripts.GetEngine();
+  if (engine) {
+    RegisterOnce(engine, "void LoadLevel(const string&in)", asFUNCTION(LoadLevelFromScript));
+    RegisterOnce(engine, "void StartLevel(const string&in)", asFUNCTION(StartFromScript));
+    RegisterOnce(engine, "void PauseGame(bool)", asFUNCTION(PauseFromScript));
+    RegisterOnce(engine, "bool GamePaused()", asFUNCTION(PausedFromScript));
+    RegisterOnce(engine, "void TypeKeys(const string&in)", asFUNCTION(TypeKeysFromScript));
+    RegisterOnce(engine, "bool LevelWon()", asFUNCTION(WonFromScript));
+    RegisterOnce(engine, "float BeatProgress()", asFUNCTION(BeatFromScript));
+    RegisterOnce(engine, "void QuitGame()", asFUNCTION(QuitFromScript));
+  }
+  scripts.DeclareHook(kOnCommand);
+  scripts.DeclareHook(kOnLevelEnd);
+  scripts.SetPreBuildCallback(&AddScriptEntitySection);
 }
