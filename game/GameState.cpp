@@ -5,9 +5,11 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "game/Entity.h"
@@ -21,18 +23,21 @@ using namespace AngelScript;
 
 namespace {
 
-constexpr Timespan kBeat{1000000000};
 constexpr float kTickVolume = 20.0f;
 constexpr float kFailVolume = 40.0f;
 constexpr float kSuccessVolume = 25.0f;
 
 float Seconds(Timespan span) { return static_cast<float>(span.count()) / 1e9f; }
 
+// The longest beat SetBeatPeriod takes, in seconds: far beyond play, and far from the
+// clock's range.
+constexpr float kLongestBeat = 3600.0f;
+
 }  // namespace
 
 GameState::GameState(LevelServices services, const sf::Font* font,
                      std::shared_ptr<const GameClock> clock)
-    : clock(std::move(clock)), nextBeat(this->clock->Now()), services(services), font(font) {}
+    : clock(std::move(clock)), beat(this->clock->Now()), services(services), font(font) {}
 
 GameState::~GameState() {
   // Script destructors run while the level ends its entities: no load may start then.
@@ -120,15 +125,14 @@ void GameState::OnEvent(const sf::Event& event) {
 }
 
 void GameState::Type(char key) {
-  if (level.walls.empty() || paused) return;
+  if (level.walls.empty() || beat.Paused()) return;
   if (ending) {
     // The level is won: a key now would be charged to it, or lost without a word.
     if (ignoredCue <= 0.0f) std::cout << "keys ignored: the level is won" << std::endl;
     ignoredCue = kCueDuration;
     return;
   }
-  input += key;
-  lastKey = clock->Now();
+  beat.Key(key, clock->Now());
 }
 
 void GameState::TypeKeys(const std::string& keys) {
@@ -136,38 +140,16 @@ void GameState::TypeKeys(const std::string& keys) {
     if (key == '0' || key == '1') Type(key);
 }
 
-void GameState::SetPaused(bool pause) {
-  if (pause == paused) return;
-  const Timestamp now = clock->Now();
-  if (pause) {
-    pausedAt = now;
-  } else {
-    // The beat resumes with as much of its second left as it had.
-    const Timespan stood = now - pausedAt;
-    nextBeat += stood;
-    heldUntil += stood;
-    lastKey += stood;
-  }
-  paused = pause;
+void GameState::SetPaused(bool pause) { beat.SetPaused(pause, clock->Now()); }
+
+void GameState::SetBeatPeriod(float seconds) {
+  if (!(seconds > 0.0f && seconds <= kLongestBeat))
+    throw std::invalid_argument("the beat's period must be more than 0 and at most " +
+                                std::to_string(static_cast<int>(kLongestBeat)) + " seconds");
+  beat.SetPeriod(std::chrono::duration_cast<Timespan>(std::chrono::duration<double>(seconds)));
 }
 
-void GameState::Beat(Timestamp now) {
-  // A single key typed just before the beat may be the first of two: wait for the
-  // second a little, rather than split the command.
-  if (held) RunCommand();  // a hold the next beat caught up with: it ends first
-  // The first beat falls at once: nothing was typed toward it.
-  const bool late = beaten && input.size() == 1 && nextBeat - lastKey <= kLateWindow;
-  beaten = true;
-  // A beat found late (a long frame) may have no grace left to wait.
-  if (late && level.robot.program && now < nextBeat + kGrace) {
-    held = true;
-    heldUntil = nextBeat + kGrace;
-  } else {
-    RunCommand();
-  }
-  flash = kFlashDuration;
-  flashHeld = held;
-  nextBeat = now + kBeat;
+void GameState::SwingBall() {
   if (ballDirection > 0) {
     ballDirection = -1.0f;
     ballOffset = 100.0f;
@@ -178,11 +160,9 @@ void GameState::Beat(Timestamp now) {
 }
 
 void GameState::RunCommand() {
-  held = false;
+  // Taken out: a hook may load another level, and the program with it.
+  const std::string bits = beat.TakeKeys();
   if (Program* program = level.robot.program.get()) {
-    // Copied: a hook may load another level, and the program with it.
-    const std::string bits = input;
-    input.clear();
     const std::string name = program->CommandName(bits);
     const bool executed = program->Execute(bits, level.robot);
     const sf::SoundBuffer* buffer = tickSound.get();
@@ -201,15 +181,19 @@ void GameState::RunCommand() {
     sound.setVolume(volume);
     sound.play();
   }
-  input.clear();
+  // Keys a hook typed meanwhile came after the command was read; this beat is spent.
+  beat.TakeKeys();
 }
 
 void GameState::Tick(const Timespan& step) {
   inFrame = true;
-  if (paused) return;
+  if (beat.Paused()) return;
   const Timestamp now = clock->Now();
-  if (held && (input.size() >= 2 || now >= heldUntil)) RunCommand();
-  if (now >= nextBeat) Beat(now);
+  // A command's hook may load a level (another program) or pause: asked afresh each time.
+  while (const BeatRules::Due due = beat.Next(now, level.robot.program != nullptr)) {
+    if (due.command) RunCommand();
+    if (due.beat) SwingBall();
+  }
   level.robot.Update(step);
   {
     Busy walk(*this);
@@ -230,9 +214,8 @@ void GameState::Tick(const Timespan& step) {
       endTimer = kEndDuration;
       std::cout << "goals reached: the level is won" << std::endl;
       // What was typed toward the next beat would be charged to the won level.
-      if (!input.empty()) ignoredCue = kCueDuration;
-      input.clear();
-      held = false;
+      if (!beat.Keys().empty()) ignoredCue = kCueDuration;
+      beat.Drop();
       return;
     }
   }
@@ -243,7 +226,7 @@ void GameState::Tick(const Timespan& step) {
     }
     levelPath.clear();
     history.clear();
-    input.clear();
+    beat.Drop();
     ending = false;
     endTimer = 0.0f;
     RunPendingLoad();
@@ -254,12 +237,13 @@ void GameState::Tick(const Timespan& step) {
 void GameState::Update(const Timespan& elapsed) {
   inFrame = true;
   scriptFolder.Update(clock->Now());
-  if (!paused) {
+  if (!beat.Paused()) {
     const float s = Seconds(elapsed);
     if (ending) endTimer -= s;
-    flash = flash > s ? flash - s : 0.0f;
     ignoredCue = ignoredCue > s ? ignoredCue - s : 0.0f;
-    beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
+    const Timestamp now = clock->Now();
+    beatProgress = beat.Progress(now);
+    flash = beat.Flash(now);
     tracks.Update(elapsed);
     Busy walk(*this);
     const std::size_t count = level.Entities().size();
@@ -295,9 +279,8 @@ void GameState::Load(const std::string& path, bool afresh) {
     levelPath = path;
     if (LevelLoader(services).Load(level, path)) {
       if (afresh) {
-        input.clear();
+        beat.Drop();
         history.clear();
-        held = false;
         ending = false;
         endTimer = 0.0f;
       }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "game/BeatRules.h"
 #include "game/GameClock.h"
 #include "game/Level.h"
 #include "game/LevelServices.h"
@@ -56,7 +57,11 @@ class GameState : public IState {
   // 1s are not collected; on resuming the beat goes on from where it stood. Scripts see
   // "void PauseGame(bool)" and "bool GamePaused()".
   void SetPaused(bool paused);
-  bool Paused() const { return paused; }
+  bool Paused() const { return beat.Paused(); }
+  // The beat's length (one second unless set), from the next beat on; the late window,
+  // the grace and the flash scale with it. Throws std::invalid_argument unless it is
+  // more than 0 and at most an hour.
+  void SetBeatPeriod(float seconds);
   // Appends 0s and 1s to the input as if typed (the scripts' "void TypeKeys(const
   // string&in)", for demonstrations); anything else is ignored.
   void TypeKeys(const std::string& keys);
@@ -74,7 +79,7 @@ class GameState : public IState {
   void FileRemoved(const std::string& path);
 
   // For inspection.
-  const std::string& Input() const { return input; }
+  const std::string& Input() const { return beat.Keys(); }
   const std::list<std::string>& History() const { return history; }
   Level& CurrentLevel() { return level; }
   bool Ending() const { return ending; }
@@ -82,9 +87,9 @@ class GameState : public IState {
   float BeatProgress() const { return beatProgress; }
   float BallDirection() const { return ballDirection; }
   float BallOffset() const { return ballOffset; }
-  // A one-key input at the beat, typed in its last kLateWindow: it waits up to kGrace
-  // for a second key before it becomes a command.
-  bool Held() const { return held; }
+  // A one-key input at the beat, typed in its late window: it waits out the grace for a
+  // second key before it becomes a command (BeatRules).
+  bool Held() const { return beat.Held(); }
   // Seconds left of the cue that keys typed during the end sequence were ignored.
   float IgnoredCue() const { return ignoredCue; }
   const sf::Sound& BeatSound() const { return sound; }
@@ -98,14 +103,12 @@ class GameState : public IState {
 
   static constexpr float kEndDuration = 2.5f;  // seconds
   static constexpr std::size_t kHistoryLength = 5;
-  static constexpr Timespan kLateWindow{250000000};
-  static constexpr Timespan kGrace{200000000};
-  static constexpr float kFlashDuration = 0.2f;  // seconds the beat's flash lasts
-  static constexpr float kCueDuration = 1.5f;    // seconds the ignored-keys cue shows
+  static constexpr float kCueDuration = 1.5f;  // seconds the ignored-keys cue shows
 
  private:
-  void Beat(Timestamp now);
-  // The program reads the input as one command: history, hook, sound; input emptied.
+  // The ball turns back on each beat.
+  void SwingBall();
+  // The program reads the keys as one command: history, hook, sound; the keys emptied.
   void RunCommand();
   void Type(char key);
   void DrawBeat(sf::RenderTarget& target, float width) const;
@@ -127,7 +130,7 @@ class GameState : public IState {
   };
 
   std::shared_ptr<const GameClock> clock;
-  std::string input;
+  BeatRules beat;  // after the clock, which gives its first beat
   ScriptFolder scriptFolder;
   LevelSources levelSources;
   std::string levelPath;
@@ -138,21 +141,13 @@ class GameState : public IState {
   float beatProgress = 0.0f;
   float ballDirection = -1.0f;
   float ballOffset = 0.0f;
-  bool held = false;
-  bool beaten = false;  // a beat has fallen
-  Timestamp heldUntil;
-  Timestamp lastKey;
-  float flash = 0.0f;       // seconds left of the beat's flash
-  bool flashHeld = false;   // the flashing beat is holding its input
+  float flash = 0.0f;       // what is left of the beat's flash, 1 down to 0, as last updated
   float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
-  bool paused = false;
   bool quitAsked = false;
-  Timestamp pausedAt;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;
   ResourceManager::res_ptr<sf::SoundBuffer> failSound;
   ResourceManager::res_ptr<sf::SoundBuffer> successSound;
-  Timestamp nextBeat;
   ParticleLayer tracks;
 
   LevelServices services;

@@ -14,8 +14,6 @@ namespace {
 
 constexpr float kCameraDrift = 0.001f;  // of the way to the robot, each frame
 
-float Seconds(Timespan span) { return static_cast<float>(span.count()) / 1e9f; }
-
 sf::Vector2f CentreOf(const sf::FloatRect& bounds) {
   return sf::Vector2f(bounds.left + bounds.width / 2.0f, bounds.top + bounds.height / 2.0f);
 }
@@ -92,12 +90,11 @@ void GameState::DrawUI(sf::RenderTarget* target) {
 
 void GameState::DrawBeat(sf::RenderTarget& target, float w) const {
   if (flash > 0.0f) {
-    // The beat itself: the column's top lights up, fading over kFlashDuration.
-    const float f = flash / kFlashDuration;
+    // The beat itself: the column's top lights up, fading as the flash runs out.
     sf::RectangleShape glow(sf::Vector2f(kColumn, kBarTop + 10.0f));
     glow.setPosition(w - kColumn, 0.0f);
-    const sf::Color c = flashHeld ? kLate : sf::Color(255, 255, 255);
-    glow.setFillColor(sf::Color(c.r, c.g, c.b, static_cast<sf::Uint8>(150.0f * f)));
+    const sf::Color c = beat.FlashHeld() ? kLate : sf::Color(255, 255, 255);
+    glow.setFillColor(sf::Color(c.r, c.g, c.b, static_cast<sf::Uint8>(150.0f * flash)));
     target.draw(glow);
   }
 
@@ -108,10 +105,12 @@ void GameState::DrawBeat(sf::RenderTarget& target, float w) const {
   ball.setScale((1.0f - a) * 0.5f, a + 0.5f);
   target.draw(ball);
 
-  // The time left of the second, as a bar that empties toward its left end; the last
+  // The time left of the beat, as a bar that empties toward its left end; the last
   // quarter is the late window, where a key waits for a second one past the beat.
   const float left = w - kColumn + (kColumn - kBarWidth) / 2.0f;
-  const float late = Seconds(kLateWindow) * kBarWidth;
+  const float late = static_cast<float>(static_cast<double>(beat.LateWindow().count()) /
+                                        static_cast<double>(beat.Period().count())) *
+                     kBarWidth;
   sf::RectangleShape frame(sf::Vector2f(kBarWidth, 6.0f));
   frame.setPosition(left, kBarTop);
   frame.setFillColor(sf::Color(60, 66, 80));
@@ -138,7 +137,7 @@ void GameState::DrawTyped(sf::RenderTarget& target, float w) const {
     cue.setOrigin(CentreOf(cue.getLocalBounds()));
     cue.setPosition(centre, kInputCentre);
     target.draw(cue);
-  } else if (!input.empty()) {
+  } else if (const std::string& input = beat.Keys(); !input.empty()) {
     // Long input keeps its newest keys in sight at a size that fits the column.
     sf::Text text(input, *font, 30);
     std::string shown = input;
@@ -150,7 +149,7 @@ void GameState::DrawTyped(sf::RenderTarget& target, float w) const {
         text.setString("..." + shown);
       }
     }
-    text.setFillColor(held ? kLate : sf::Color::White);
+    text.setFillColor(beat.Held() ? kLate : sf::Color::White);
     text.setOrigin(CentreOf(text.getLocalBounds()));
     text.setPosition(centre, kInputCentre);
     target.draw(text);

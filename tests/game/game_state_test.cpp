@@ -398,7 +398,7 @@ TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
   state->Tick(kStep);
   EXPECT_TRUE(state->Held());
   const std::size_t before = game.Out().size();
-  clock->Advance(GameState::kGrace);
+  clock->Advance(BeatRules::kGrace);
   state->Tick(kStep);
   EXPECT_FALSE(state->Held());
   EXPECT_EQ(game.Out().substr(before), "command 1 FULL_FORWARD\n");
@@ -430,13 +430,13 @@ TEST_F(GameStateTest, APauseLeavesALateKeyItsGraceAndItsLateness) {
   pauseFor(3 * kSecond);
   state->Tick(kStep);
   EXPECT_TRUE(state->Held());
-  clock->Advance(GameState::kGrace - 10 * ms);
+  clock->Advance(BeatRules::kGrace - 10 * ms);
   Type("0");
   state->Tick(kStep);
   EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
 
   // Typed in the late window, paused before the beat.
-  clock->Advance(kSecond - GameState::kGrace + 10 * ms - 100 * ms);  // 100 ms before it
+  clock->Advance(kSecond - BeatRules::kGrace + 10 * ms - 100 * ms);  // 100 ms before it
   state->Tick(kStep);
   Type("1");
   pauseFor(2 * kSecond);
