@@ -78,27 +78,15 @@ class GameState : public IState {
   // stayed away for ScriptFolder::kGracePeriod (counted in Update).
   void FileRemoved(const std::string& path);
 
-  // For inspection.
-  const std::string& Input() const { return beat.Keys(); }
-  const std::list<std::string>& History() const { return history; }
+  // The level in play, its robot and its track marks (the benchmarks and tests drive
+  // them); whether the end sequence runs (scripts' "bool LevelWon()"), the part of the
+  // beat gone by (their "float BeatProgress()") and the file the level was loaded from
+  // (empty when none is; their "string Level::File()"). What only tests read is in
+  // tests/game/GameStateProbe.h.
   Level& CurrentLevel() { return level; }
-  bool Ending() const { return ending; }
-  float EndTimer() const { return endTimer; }
-  float BeatProgress() const { return beatProgress; }
-  float BallDirection() const { return ballDirection; }
-  float BallOffset() const { return ballOffset; }
-  // A one-key input at the beat, typed in its late window: it waits out the grace for a
-  // second key before it becomes a command (BeatRules).
-  bool Held() const { return beat.Held(); }
-  // Seconds left of the cue that keys typed during the end sequence were ignored.
-  float IgnoredCue() const { return ignoredCue; }
-  const sf::Sound& BeatSound() const { return sound; }
-  const sf::SoundBuffer* TickSound() const { return tickSound.get(); }
-  const sf::SoundBuffer* FailSound() const { return failSound.get(); }
-  const sf::SoundBuffer* SuccessSound() const { return successSound.get(); }
   const ParticleLayer& Tracks() const { return tracks; }
-  const ScriptFolder& GameScripts() const { return scriptFolder; }
-  // The file the level in play was loaded from; empty when none is.
+  bool Ending() const { return ending; }
+  float BeatProgress() const { return beatProgress; }
   const std::string& LevelPath() const { return levelPath; }
 
   static constexpr float kEndDuration = 2.5f;  // seconds
@@ -106,6 +94,8 @@ class GameState : public IState {
   static constexpr float kCueDuration = 1.5f;  // seconds the ignored-keys cue shows
 
  private:
+  friend class GameStateProbe;  // tests/game: what only tests read
+
   // The ball turns back on each beat.
   void SwingBall();
   // The program reads the keys as one command: history, hook, sound; the keys emptied.

@@ -25,6 +25,7 @@
 #include "game/GameState.h"
 #include "script/calls/UserData.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/GameStateProbe.h"
 #include "tools/lvltool/LevelTool.h"
 
 namespace content {
@@ -212,10 +213,10 @@ inline void ContentGame::Step() {
 }
 
 inline bool ContentGame::StepToBeat(int limit) {
-  const float direction = state->BallDirection();
+  const float direction = GameStateProbe(*state).BallDirection();
   for (int i = 0; i < limit; ++i) {
     Step();
-    if (state->BallDirection() != direction) return true;
+    if (GameStateProbe(*state).BallDirection() != direction) return true;
   }
   return false;
 }

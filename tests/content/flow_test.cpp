@@ -54,7 +54,7 @@ TEST_F(Flow, BackspaceRestartsTheLevelAndItsCount) {
   EXPECT_EQ(game.Count("command 10 TURN_RIGHT (1 on Tutorial1)\n"), 1);
   Press(Key::BackSpace);
   EXPECT_EQ(game.Count("level Tutorial1 restarted\n"), 1);
-  EXPECT_TRUE(game.State().History().empty());
+  EXPECT_TRUE(GameStateProbe(game.State()).History().empty());
   EXPECT_FLOAT_EQ(game.CurrentLevel().robot.targetHeading, 0.0f);
   ASSERT_TRUE(game.Play("1"));
   EXPECT_EQ(game.Count("command 1 FULL_FORWARD (1 on Tutorial1)\n"), 1);

@@ -15,6 +15,7 @@
 #include "game/GameClock.h"
 #include "game/GameState.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/GameStateProbe.h"
 #include "tests/game/LevelWriter.h"
 
 // How often `what` occurs in `text` (overlaps counted).
@@ -70,6 +71,8 @@ class GameStateTest : public ::testing::Test {
     clock->Advance(kSecond);
     state->Tick(kStep);
   }
+  // What only tests read of the state.
+  GameStateProbe Inspect() const { return GameStateProbe(*state); }
   sf::Image Picture() {
     target.display();
     return target.getTexture().copyToImage();

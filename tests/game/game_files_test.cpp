@@ -146,7 +146,7 @@ TEST_F(GameFilesTest, AScriptAwayForTheGracePeriodIsUnloadedWithItsHooksAndOneLi
   EXPECT_EQ(Count(game.Out(), "command"), 0u);
   Later(kSecond);
   EXPECT_EQ(Count(game.Err(), "was removed"), 1u);
-  EXPECT_FALSE(state->GameScripts().Waiting());
+  EXPECT_FALSE(Inspect().GameScripts().Waiting());
 
   // Put back later, it is a new script again.
   game.directory.Write("Game/listener.as", kListenerScript);
@@ -168,7 +168,7 @@ TEST_F(GameFilesTest, AScriptBackWithinTheGracePeriodStays) {
   Later(kGrace / 2);
   game.directory.Write("Game/kept.as", script);
   EXPECT_FALSE(state->FileChanged("Game/kept.as"));
-  EXPECT_FALSE(state->GameScripts().Waiting());
+  EXPECT_FALSE(Inspect().GameScripts().Waiting());
   Later(kGrace);
   EXPECT_TRUE(Loaded("Game/kept.as"));
 
@@ -216,7 +216,7 @@ TEST_F(GameFilesTest, AFolderTakesItsScriptsAlongAndScriptsFromElsewhereGoToo) {
   EXPECT_FALSE(Loaded("Game/sub/b.as"));
   EXPECT_FALSE(Loaded("extra.as"));
   EXPECT_TRUE(Loaded("Game/top.as"));
-  EXPECT_THAT(state->GameScripts().Files(), testing::ElementsAre("Game/top.as"));
+  EXPECT_THAT(Inspect().GameScripts().Files(), testing::ElementsAre("Game/top.as"));
   // Nothing ran, so nothing is said; what the broken file showed goes with it.
   EXPECT_EQ(FaultsOf("Game/bad.as"), 0u);
   const std::string err = game.Err();

@@ -4,6 +4,9 @@
 #include <SFML/Graphics/View.hpp>
 #include <cmath>
 #include <filesystem>
+#include <list>
+#include <stdexcept>
+#include <string>
 
 #include "game/GameState.h"
 #include "script/calls/UserData.h"
@@ -60,41 +63,75 @@ TEST_F(GameStateTest, ZeroThenOneWithinASecondTurnsLeftOnTheBeat) {
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);  // the first beat falls at once, on a second without input
-  EXPECT_EQ(state->BeatSound().getBuffer(), state->TickSound());
-  EXPECT_FLOAT_EQ(state->BeatSound().getVolume(), 20.0f);
-  EXPECT_TRUE(state->History().empty());
+  EXPECT_EQ(Inspect().BeatSound().getBuffer(), Inspect().TickSound());
+  EXPECT_FLOAT_EQ(Inspect().BeatSound().getVolume(), 20.0f);
+  EXPECT_TRUE(Inspect().History().empty());
   EXPECT_EQ(Count(game.Out(), "command"), 0u);
 
   const float heading = state->CurrentLevel().robot.targetHeading;
   Type("01");
-  EXPECT_EQ(state->Input(), "01");
+  EXPECT_EQ(Inspect().Input(), "01");
   Beat();
-  EXPECT_EQ(state->Input(), "");
-  EXPECT_EQ(state->History(), std::list<std::string>{"TURN_LEFT"});
+  EXPECT_EQ(Inspect().Input(), "");
+  EXPECT_EQ(Inspect().History(), std::list<std::string>{"TURN_LEFT"});
   EXPECT_EQ(Count(game.Out(), "command 01 TURN_LEFT\n"), 1u);
-  EXPECT_EQ(state->BeatSound().getBuffer(), state->SuccessSound());
-  EXPECT_FLOAT_EQ(state->BeatSound().getVolume(), 25.0f);
+  EXPECT_EQ(Inspect().BeatSound().getBuffer(), Inspect().SuccessSound());
+  EXPECT_FLOAT_EQ(Inspect().BeatSound().getVolume(), 25.0f);
   EXPECT_FLOAT_EQ(state->CurrentLevel().robot.targetHeading, heading - 1.5707964f);
 
   Type("000");
   Beat();
-  EXPECT_EQ(state->History(), (std::list<std::string>{"NOP", "TURN_LEFT"}));
+  EXPECT_EQ(Inspect().History(), (std::list<std::string>{"NOP", "TURN_LEFT"}));
   EXPECT_EQ(Count(game.Out(), "command 000 NOP\n"), 1u);
-  EXPECT_EQ(state->BeatSound().getBuffer(), state->FailSound());
-  EXPECT_FLOAT_EQ(state->BeatSound().getVolume(), 40.0f);
+  EXPECT_EQ(Inspect().BeatSound().getBuffer(), Inspect().FailSound());
+  EXPECT_FLOAT_EQ(Inspect().BeatSound().getVolume(), 40.0f);
   EXPECT_FLOAT_EQ(state->CurrentLevel().robot.targetHeading, heading - 1.5707964f);
 
   Beat();  // a silent second
-  EXPECT_EQ(state->History().size(), 2u);
-  EXPECT_EQ(state->BeatSound().getBuffer(), state->TickSound());
-  EXPECT_FLOAT_EQ(state->BeatSound().getVolume(), 20.0f);
+  EXPECT_EQ(Inspect().History().size(), 2u);
+  EXPECT_EQ(Inspect().BeatSound().getBuffer(), Inspect().TickSound());
+  EXPECT_FLOAT_EQ(Inspect().BeatSound().getVolume(), 20.0f);
   EXPECT_EQ(Count(game.Out(), "command"), 2u);
 
   // Within a second nothing falls.
   Type("1");
   clock->Advance(kSecond - Timespan(1));
   state->Tick(kStep);
-  EXPECT_EQ(state->Input(), "1");
+  EXPECT_EQ(Inspect().Input(), "1");
+}
+
+// A shorter beat (as tests ask for) falls sooner and scales its late window with it.
+TEST_F(GameStateTest, ASetBeatPeriodShortensTheBeatAndItsWindows) {
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  for (const float bad : {0.0f, -1.0f, std::nanf(""), 1e9f})
+    EXPECT_THROW(state->SetBeatPeriod(bad), std::invalid_argument) << bad;
+  state->SetBeatPeriod(0.5f);
+  state->Tick(kStep);  // the first beat
+  Type("01");
+  clock->Advance(kSecond / 2 - Timespan(1));
+  state->Tick(kStep);
+  EXPECT_EQ(Inspect().Input(), "01");
+  clock->Advance(Timespan(1));
+  state->Tick(kStep);
+  EXPECT_EQ(Inspect().History(), std::list<std::string>{"TURN_LEFT"});
+  clock->Advance(kSecond / 4);
+  state->Update(kSecond / 4);
+  EXPECT_FLOAT_EQ(state->BeatProgress(), 0.5f);
+  // 150 ms before the beat is late for a beat of half a second: the key waits.
+  clock->Advance(kSecond / 4 - Timespan(150000000));
+  state->Tick(kStep);
+  Type("1");
+  clock->Advance(Timespan(150000000));
+  state->Tick(kStep);
+  EXPECT_FALSE(Inspect().Held());
+  EXPECT_EQ(Inspect().History().front(), "FULL_FORWARD");
+  clock->Advance(kSecond / 2 - Timespan(100000000));
+  state->Tick(kStep);
+  Type("1");
+  clock->Advance(Timespan(100000000));
+  state->Tick(kStep);
+  EXPECT_TRUE(Inspect().Held());
 }
 
 TEST_F(GameStateTest, TheHistoryKeepsTheFiveNewestCommands) {
@@ -106,17 +143,17 @@ TEST_F(GameStateTest, TheHistoryKeepsTheFiveNewestCommands) {
     Type(bits);
     Beat();
   }
-  EXPECT_EQ(state->History(), (std::list<std::string>{"BACK_THAT_ASS_UP", "TURN_RIGHT", "TURN_LEFT",
-                                                      "SLOW_FORWARD", "STOP"}));
+  EXPECT_EQ(Inspect().History(), (std::list<std::string>{"BACK_THAT_ASS_UP", "TURN_RIGHT",
+                                                         "TURN_LEFT", "SLOW_FORWARD", "STOP"}));
 }
 
 TEST_F(GameStateTest, OnlyZeroAndOneAreTypedAndOnlyWhileALevelIsLoaded) {
   Enter();  // no Tutorial1.lvl: nothing loaded
   Type("0");
-  EXPECT_EQ(state->Input(), "");
+  EXPECT_EQ(Inspect().Input(), "");
   state->Tick(kStep);  // the beat falls without a sound: the empty robot has no program
-  EXPECT_EQ(state->BeatSound().getBuffer(), nullptr);
-  EXPECT_FLOAT_EQ(state->BallDirection(), 1.0f);
+  EXPECT_EQ(Inspect().BeatSound().getBuffer(), nullptr);
+  EXPECT_FLOAT_EQ(Inspect().BallDirection(), 1.0f);
 
   WriteLevel("Other.lvl", Board().Goal(0, 0));
   state->LoadLevel("Other.lvl");
@@ -125,7 +162,7 @@ TEST_F(GameStateTest, OnlyZeroAndOneAreTypedAndOnlyWhileALevelIsLoaded) {
   key.type = sf::Event::KeyPressed;
   key.key.code = sf::Keyboard::Num0;
   state->OnEvent(key);
-  EXPECT_EQ(state->Input(), "10");
+  EXPECT_EQ(Inspect().Input(), "10");
 }
 
 TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNext) {
@@ -143,21 +180,21 @@ TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNe
   Enter();
   state->Tick(kStep);
   EXPECT_TRUE(state->Ending());
-  EXPECT_FLOAT_EQ(state->EndTimer(), 2.5f);
+  EXPECT_FLOAT_EQ(Inspect().EndTimer(), 2.5f);
   // A key now would be charged to the level that is won: it is ignored, with a cue.
   Type("1");
-  EXPECT_EQ(state->Input(), "");
-  EXPECT_GT(state->IgnoredCue(), 0.0f);
+  EXPECT_EQ(Inspect().Input(), "");
+  EXPECT_GT(Inspect().IgnoredCue(), 0.0f);
   Beat();
-  EXPECT_EQ(state->History().size(), 0u);
+  EXPECT_EQ(Inspect().History().size(), 0u);
 
   state->Update(Timespan(2500000000));
-  EXPECT_FLOAT_EQ(state->EndTimer(), 0.0f);
+  EXPECT_FLOAT_EQ(Inspect().EndTimer(), 0.0f);
   EXPECT_EQ(Count(game.Out(), "level end"), 0u);
   state->Tick(kStep);
   EXPECT_EQ(Count(game.Out(), "level end\n"), 1u);
   EXPECT_FALSE(state->Ending());
-  EXPECT_TRUE(state->History().empty());
+  EXPECT_TRUE(Inspect().History().empty());
   EXPECT_EQ(state->CurrentLevel().width, 6);  // Tutorial2, loaded by the script
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
   state->Tick(kStep);
@@ -274,8 +311,8 @@ TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
   Enter();
   state->Tick(kStep);  // the beat: moving right to left from its start
-  EXPECT_FLOAT_EQ(state->BallDirection(), 1.0f);
-  EXPECT_FLOAT_EQ(state->BallOffset(), 0.0f);
+  EXPECT_FLOAT_EQ(Inspect().BallDirection(), 1.0f);
+  EXPECT_FLOAT_EQ(Inspect().BallOffset(), 0.0f);
   target.setView(target.getDefaultView());
 
   state->Update(Timespan(0));
@@ -303,8 +340,8 @@ TEST_F(GameStateTest, TheBallSwingsAcrossTheTopAndNarrowsAtEitherEnd) {
   state->Tick(kStep);
   clock->Advance(Timespan(500000000));
   state->Tick(kStep);  // the next beat: back the other way
-  EXPECT_FLOAT_EQ(state->BallDirection(), -1.0f);
-  EXPECT_FLOAT_EQ(state->BallOffset(), 100.0f);
+  EXPECT_FLOAT_EQ(Inspect().BallDirection(), -1.0f);
+  EXPECT_FLOAT_EQ(Inspect().BallOffset(), 100.0f);
 }
 
 TEST_F(GameStateTest, TheInterfaceShowsTheInputAndTheHistoryFadingButLegible) {
@@ -388,7 +425,7 @@ TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
     state->Tick(kStep);  // the next beat takes whatever is left
     EXPECT_EQ(game.Out().substr(before), c.commands)
         << c.before.count() / 1000000 << " ms before, " << c.after.count() / 1000000 << " after";
-    EXPECT_EQ(state->Input(), "");
+    EXPECT_EQ(Inspect().Input(), "");
   }
   // A lone late key is held, shown as held, and runs when the grace is over.
   clock->Advance(kSecond - 50 * ms);
@@ -396,11 +433,11 @@ TEST_F(GameStateTest, ASecondKeyJustAfterTheBeatJoinsALateFirstOne) {
   Type("1");
   clock->Advance(50 * ms);
   state->Tick(kStep);
-  EXPECT_TRUE(state->Held());
+  EXPECT_TRUE(Inspect().Held());
   const std::size_t before = game.Out().size();
   clock->Advance(BeatRules::kGrace);
   state->Tick(kStep);
-  EXPECT_FALSE(state->Held());
+  EXPECT_FALSE(Inspect().Held());
   EXPECT_EQ(game.Out().substr(before), "command 1 FULL_FORWARD\n");
 }
 
@@ -425,11 +462,11 @@ TEST_F(GameStateTest, APauseLeavesALateKeyItsGraceAndItsLateness) {
   Type("1");
   clock->Advance(100 * ms);
   state->Tick(kStep);
-  ASSERT_TRUE(state->Held());
+  ASSERT_TRUE(Inspect().Held());
   std::size_t before = game.Out().size();
   pauseFor(3 * kSecond);
   state->Tick(kStep);
-  EXPECT_TRUE(state->Held());
+  EXPECT_TRUE(Inspect().Held());
   clock->Advance(BeatRules::kGrace - 10 * ms);
   Type("0");
   state->Tick(kStep);
@@ -443,7 +480,7 @@ TEST_F(GameStateTest, APauseLeavesALateKeyItsGraceAndItsLateness) {
   clock->Advance(100 * ms);
   before = game.Out().size();
   state->Tick(kStep);  // the beat
-  EXPECT_TRUE(state->Held());
+  EXPECT_TRUE(Inspect().Held());
   Type("0");
   state->Tick(kStep);
   EXPECT_EQ(game.Out().substr(before), "command 10 TURN_RIGHT\n");
@@ -473,7 +510,7 @@ TEST_F(GameStateTest, PausedTheBeatTheRobotAndTypingStandStill) {
   }
   EXPECT_EQ(state->CurrentLevel().robot.getPosition(), at);
   EXPECT_FLOAT_EQ(state->BeatProgress(), progress);
-  EXPECT_EQ(state->Input(), "");
+  EXPECT_EQ(Inspect().Input(), "");
   EXPECT_EQ(game.Out().size(), before);
 
   // Resumed, the beat has as much of its second left as when it stopped.
@@ -493,17 +530,17 @@ TEST_F(GameStateTest, StartingALevelAgainStartsItAfresh) {
   Type("1");
   Beat();
   Type("0");
-  ASSERT_EQ(state->History().size(), 1u);
+  ASSERT_EQ(Inspect().History().size(), 1u);
   state->LoadLevel("Tutorial1.lvl");
-  EXPECT_EQ(state->History().size(), 1u);
-  EXPECT_EQ(state->Input(), "0");
+  EXPECT_EQ(Inspect().History().size(), 1u);
+  EXPECT_EQ(Inspect().Input(), "0");
   state->StartLevel("Tutorial1.lvl");
-  EXPECT_EQ(state->History().size(), 0u);
-  EXPECT_EQ(state->Input(), "");
+  EXPECT_EQ(Inspect().History().size(), 0u);
+  EXPECT_EQ(Inspect().Input(), "");
   EXPECT_FLOAT_EQ(state->CurrentLevel().robot.speed, 0.0f);
   // Scripts type through the same door as the keyboard.
   state->TypeKeys("1x0");
-  EXPECT_EQ(state->Input(), "10");
+  EXPECT_EQ(Inspect().Input(), "10");
 }
 
 // A load that waits (asked for while the entities are walked or a level loads) starts
@@ -540,27 +577,27 @@ TEST_F(GameStateTest, OnlyAStartThatWinsStartsAWaitingLoadAfresh) {
     Type("1");
     Beat();
     Type("0");
-    ASSERT_EQ(state->History().size(), 1u);
+    ASSERT_EQ(Inspect().History().size(), 1u);
     state->Tick(kStep);  // the entity asks
     EXPECT_EQ(state->LevelPath(), "Second.lvl");
-    EXPECT_EQ(state->History().size(), c.keeps ? 1u : 0u);
-    EXPECT_EQ(state->Input(), c.keeps ? "0" : "");
+    EXPECT_EQ(Inspect().History().size(), c.keeps ? 1u : 0u);
+    EXPECT_EQ(Inspect().Input(), c.keeps ? "0" : "");
   }
 
   // The level's script starts another level while a plain load of it runs.
   Type("1");
   Beat();
   Type("0");
-  ASSERT_EQ(state->History().size(), 1u);
+  ASSERT_EQ(Inspect().History().size(), 1u);
   state->LoadLevel("Third.lvl");
   EXPECT_EQ(state->LevelPath(), "Third.lvl");
-  EXPECT_EQ(state->History().size(), 1u);
-  EXPECT_EQ(state->Input(), "0");
+  EXPECT_EQ(Inspect().History().size(), 1u);
+  EXPECT_EQ(Inspect().Input(), "0");
   state->Update(kStep);  // the start waits for the next frame
   state->Tick(kStep);
   EXPECT_EQ(state->LevelPath(), "Second.lvl");
-  EXPECT_EQ(state->History().size(), 0u);
-  EXPECT_EQ(state->Input(), "");
+  EXPECT_EQ(Inspect().History().size(), 0u);
+  EXPECT_EQ(Inspect().Input(), "");
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ class LevelLoadTest : public GameStateTest {
     game.capture.Clear();
     Type("1");
     Beat();
-    ASSERT_FALSE(state->History().empty());
-    EXPECT_EQ(state->History().front(), "FULL_FORWARD");
+    ASSERT_FALSE(Inspect().History().empty());
+    EXPECT_EQ(Inspect().History().front(), "FULL_FORWARD");
     EXPECT_NE(game.Out().find("command 1 FULL_FORWARD\n"), std::string::npos) << game.Out();
   }
   // Steps, frames and drawing with whatever level there is.

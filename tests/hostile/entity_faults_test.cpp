@@ -170,7 +170,7 @@ TEST_P(EntityFaultTest, TheLevelPlaysOnAndAGoodRebuildMendsTheEntity) {
   state->Tick(kStep);
   Type("1");
   Beat();
-  EXPECT_EQ(state->History().front(), "FULL_FORWARD");
+  EXPECT_EQ(Inspect().History().front(), "FULL_FORWARD");
   EXPECT_NE(game.Out().find("command 1 FULL_FORWARD\n"), std::string::npos) << game.Out();
   EXPECT_GT(state->CurrentLevel().robot.targetSpeed, 0.0f);
   state->Update(kStep);

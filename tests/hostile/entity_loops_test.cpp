@@ -91,7 +91,7 @@ TEST_P(EntityLoopTest, IsStoppedSkippedAndRunsAgainAfterARebuild) {
   EXPECT_EQ(Member(1, "ticks"), calmTicks + 1);
   Type("1");
   Beat();
-  EXPECT_EQ(state->History().front(), "FULL_FORWARD");
+  EXPECT_EQ(Inspect().History().front(), "FULL_FORWARD");
   EXPECT_FALSE(state->Ending());
 
   ASSERT_TRUE(game.LoadScript("Tutorial1.lvl/Hostile.as", EntityScript(method, false)))

@@ -88,7 +88,7 @@ TEST_P(BadFileTest, TheLevelInPlayStaysAndPlaysOn) {
   EXPECT_EQ(state->CurrentLevel().width, 10);
   EXPECT_EQ(state->CurrentLevel().Entities(), entities);
   EXPECT_EQ(state->CurrentLevel().robot.getPosition(), robot);
-  EXPECT_EQ(state->Input(), "0");
+  EXPECT_EQ(Inspect().Input(), "0");
   EXPECT_EQ(CounterTicks(), ticks);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
   EXPECT_FALSE(game.Scripts().IsLoaded("a.as"));
@@ -99,7 +99,7 @@ TEST_P(BadFileTest, TheLevelInPlayStaysAndPlaysOn) {
   game.capture.Clear();
   Type("1");
   Beat();
-  EXPECT_EQ(state->History().front(), "TURN_LEFT");
+  EXPECT_EQ(Inspect().History().front(), "TURN_LEFT");
   EXPECT_NE(game.Out().find("command 01 TURN_LEFT\n"), std::string::npos) << game.Out();
 
   state->LoadLevel("Second.lvl");

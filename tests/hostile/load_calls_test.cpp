@@ -139,7 +139,7 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
       state->Tick(kStep);
       Type("1");
       Beat();
-      EXPECT_EQ(state->History().front(), "FULL_FORWARD");
+      EXPECT_EQ(Inspect().History().front(), "FULL_FORWARD");
       break;
     case Trigger::LevelEnd:
       state->Tick(kStep);
