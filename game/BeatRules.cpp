@@ -51,7 +51,8 @@ BeatRules::Due BeatRules::Next(Timestamp now, bool canHold) {
     return due;
   }
   if (now < nextBeat) return due;
-  // A hold the beat caught up with (a beat shorter than the grace) ends first.
+  // A hold the beat caught up with ends first. The grace, a fifth of the beat, ends
+  // before the next beat falls; this keeps a hold from ever spanning two beats.
   if (held) {
     held = false;
     due.command = true;

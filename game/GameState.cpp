@@ -35,9 +35,9 @@ constexpr float kLongestBeat = 3600.0f;
 
 }  // namespace
 
-GameState::GameState(LevelServices services, const sf::Font* font,
-                     std::shared_ptr<const GameClock> clock)
-    : clock(std::move(clock)), beat(this->clock->Now()), services(services), font(font) {}
+GameState::GameState(LevelServices given, const sf::Font* interfaceFont,
+                     std::shared_ptr<const GameClock> gameClock)
+    : clock(std::move(gameClock)), beat(clock->Now()), services(given), font(interfaceFont) {}
 
 GameState::~GameState() {
   // Script destructors run while the level ends its entities: no load may start then.
@@ -58,7 +58,7 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 
   if (ResourceManager* resources = services.resources) {
     // Started outside its folder, the game finds none of its files: say where it looked.
-    const auto sound = [resources](const char* name) {
+    const auto fetch = [resources](const char* name) {
       try {
         return resources->GetSoundBuffer(name);
       } catch (const std::runtime_error& e) {
@@ -69,9 +69,9 @@ void GameState::OnEnter(sf::RenderTarget* target) {
                                  "; the game runs in its content/ folder)");
       }
     };
-    tickSound = sound("tick.wav");
-    failSound = sound("tick-fail.wav");
-    successSound = sound("tick-success.wav");
+    tickSound = fetch("tick.wav");
+    failSound = fetch("tick-fail.wav");
+    successSound = fetch("tick-success.wav");
   }
   if (ScriptManager* scripts = services.scripts) {
     asIScriptEngine* engine = scripts->GetEngine();

@@ -110,7 +110,7 @@ class GameState : public IState {
   // Counts the walks over the entities and the level loads in progress.
   class Busy {
    public:
-    explicit Busy(GameState& state) : state(state) { ++state.busy; }
+    explicit Busy(GameState& counted) : state(counted) { ++state.busy; }
     ~Busy() { --state.busy; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
