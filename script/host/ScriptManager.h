@@ -32,7 +32,6 @@ class ScriptManager {
   using ReplacedCallback = ReloadTracker::ReplacedCallback;
   using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
   using TrackedObject = ReloadTracker::TrackedObject;
-  using HookBinding = HookTable::HookBinding;
 
   // State preservers (script/reload/Preservers.h).
   template <typename T>
