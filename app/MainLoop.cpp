@@ -54,25 +54,25 @@ void MainLoop::Frame(Timestamp now) {
   IState* state = states.current;
   while (stepper.Step()) {
     if ((state = states.current)) state->Tick(kTickLength);
-    scripts.CallHook(kTickHook, kTickLength);
+    scripts.Hooks().Call(kTickHook, kTickLength);
   }
 
   if ((state = states.current)) state->Update(elapsed);
-  scripts.CallHook(kUpdateHook, elapsed);
+  scripts.Hooks().Call(kUpdateHook, elapsed);
 
   sf::RenderTarget* target = &window;
   window.clear(sf::Color(0, 0, 0, 255));
   window.setView(worldView);
   if ((state = states.current)) state->Draw(target);
   states.target = target;
-  scripts.CallHook(kDrawHook, states.target);
+  scripts.Hooks().Call(kDrawHook, states.target);
 
   // A view set while drawing the world stays for the next frames; the interface's does not.
   worldView = window.getView();
   window.setView(uiView);
   if ((state = states.current)) state->DrawUI(target);
   states.target = target;
-  scripts.CallHook(kDrawUIHook, states.target);
+  scripts.Hooks().Call(kDrawUIHook, states.target);
 
   if (overlay) overlay->Draw(window, now);
 
@@ -94,9 +94,10 @@ void MainLoop::HandleChangedFile() {
   if (watcher.Poll(path)) {
     std::cout << path << " was modified!" << std::endl;
     const bool taken = changedFile && changedFile(path);
-    if (!taken && scripts.IsLoaded(path)) scripts.LoadFromFile(path);
+    if (!taken && scripts.Modules().IsLoaded(path)) scripts.LoadFromFile(path);
     // An included file is part of every script that includes it.
-    for (const std::string& script : scripts.ModulesIncluding(path)) scripts.LoadFromFile(script);
+    for (const std::string& script : scripts.Modules().ModulesIncluding(path))
+      scripts.LoadFromFile(script);
   }
   if (watcher.PollRemoved(path) && removedFile) removedFile(path);
 }
@@ -116,30 +117,31 @@ void MainLoop::HandleEvent(const sf::Event& event) {
   if (IState* state = states.current) state->OnEvent(event);
   switch (event.type) {
     case sf::Event::TextEntered:
-      scripts.CallHook(kTextEnteredHook, event.text.unicode);
+      scripts.Hooks().Call(kTextEnteredHook, event.text.unicode);
       break;
     case sf::Event::KeyPressed:
     case sf::Event::KeyReleased:
-      scripts.CallHook(kKeyboardKeyHook, event.key.code, event.type == sf::Event::KeyPressed);
+      scripts.Hooks().Call(kKeyboardKeyHook, event.key.code, event.type == sf::Event::KeyPressed);
       break;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-      scripts.CallHook(kMouseButtonHook,
-                       sf::Vector2f(static_cast<float>(event.mouseButton.x),
-                                    static_cast<float>(event.mouseButton.y)),
-                       event.mouseButton.button, event.type == sf::Event::MouseButtonPressed);
+      scripts.Hooks().Call(kMouseButtonHook,
+                           sf::Vector2f(static_cast<float>(event.mouseButton.x),
+                                        static_cast<float>(event.mouseButton.y)),
+                           event.mouseButton.button, event.type == sf::Event::MouseButtonPressed);
       break;
     case sf::Event::MouseMoved:
-      scripts.CallHook(kMouseMovedHook, sf::Vector2f(sf::Mouse::getPosition(window)));
+      scripts.Hooks().Call(kMouseMovedHook, sf::Vector2f(sf::Mouse::getPosition(window)));
       break;
     case sf::Event::JoystickButtonPressed:
     case sf::Event::JoystickButtonReleased:
-      scripts.CallHook(kJoystickButtonHook, event.joystickButton.joystickId,
-                       event.joystickButton.button, event.type == sf::Event::JoystickButtonPressed);
+      scripts.Hooks().Call(kJoystickButtonHook, event.joystickButton.joystickId,
+                           event.joystickButton.button,
+                           event.type == sf::Event::JoystickButtonPressed);
       break;
     case sf::Event::JoystickMoved:
-      scripts.CallHook(kJoystickMovedHook, event.joystickMove.joystickId, event.joystickMove.axis,
-                       event.joystickMove.position);
+      scripts.Hooks().Call(kJoystickMovedHook, event.joystickMove.joystickId,
+                           event.joystickMove.axis, event.joystickMove.position);
       break;
     default:
       break;

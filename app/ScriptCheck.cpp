@@ -130,7 +130,7 @@ int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err
   for (const std::string& script : Sorted(std::move(gameScripts))) {
     ++count;
     problems.Building(script);
-    scripts.CheckFile(script);
+    scripts.Modules().CheckFile(script);
   }
 
   for (const std::string& path : LevelFiles()) {

@@ -23,7 +23,9 @@ class ScriptInterface {
   ScriptManager& Scripts() { return scripts; }
   const ApiListing& Listing() const { return listing; }
   // The hooks a script can bind, (name, declaration), in the order declared.
-  std::vector<std::pair<std::string, std::string>> Hooks() const { return scripts.DeclaredHooks(); }
+  std::vector<std::pair<std::string, std::string>> Hooks() const {
+    return scripts.Hooks().Declared();
+  }
 
  private:
   // Resources and saved data first: the host's objects may hold resources until it goes.

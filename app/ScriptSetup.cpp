@@ -25,10 +25,10 @@ using namespace AngelScript;
 
 void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterArray(e, true); });
-  scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType(); });
+  scripts.Tracker().AddPreservedType("array", [] { return new CArrayType(); });
   scripts.AddExtension("Math", [](asIScriptEngine* e) { RegisterScriptMath(e); });
   scripts.AddExtension("String", &RegisterString);
-  scripts.AddPreservedType("string", [] { return new ScriptManager::CSimpleType<std::string>(); });
+  scripts.Tracker().AddPreservedType("string", [] { return new CSimpleType<std::string>(); });
   scripts.AddExtension("String Utils", &RegisterStringUtils);
   scripts.AddExtension("Printing", [](asIScriptEngine* e) { RegisterPrinting(e); });
   scripts.AddExtension("Math types", &RegisterMathTypes);
@@ -38,8 +38,8 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources) {
   scripts.AddExtension("Entity", &RegisterEntityApi);
   scripts.AddExtension("Game state", &RegisterGameStateApi);
   scripts.AddExtension("Dictionary", &RegisterDictionary);
-  scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
-  scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
+  scripts.Tracker().AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+  scripts.Tracker().AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
   scripts.AddExtension("Random", &RegisterRandomApi);
 }
 
@@ -49,5 +49,6 @@ void AddScriptExtensions(ScriptManager& scripts, ResourceManager& resources, Sav
 }
 
 void DeclareApplicationHooks(ScriptManager& scripts) {
-  for (const HookInfo& hook : kApplicationHooks) scripts.DeclareHook(hook.name, hook.declaration);
+  for (const HookInfo& hook : kApplicationHooks)
+    scripts.Hooks().Declare(hook.name, hook.declaration);
 }

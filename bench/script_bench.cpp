@@ -44,7 +44,7 @@ bench::Result HookCall() {
 
   constexpr int kCalls = 20000;
   auto viaHook = [&] {
-    for (int i = 0; i < kCalls; ++i) host.scripts.CallHook("Text.Entered", 1u);
+    for (int i = 0; i < kCalls; ++i) host.scripts.Hooks().CallByName("Text.Entered", 1u);
   };
   auto bare = [&] {
     for (int i = 0; i < kCalls; ++i) {

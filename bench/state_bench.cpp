@@ -288,7 +288,7 @@ bench::Row GameQuit(int count, int rounds) {
                  Power(count).c_str(), round + 1, rounds);
     auto game = std::make_unique<bench::RealGame>(scripts);
     // A million objects take longer to make than a game script's call may run.
-    game->Scripts().SetTimeBudget(std::chrono::minutes(1));
+    game->Scripts().Budget().SetBudget(std::chrono::minutes(1));
     bench::ScratchFolder::Write("Game/Graph.as", text);
     loads.push_back(bench::Seconds([&] { game->state->FileChanged("Game/Graph.as"); }));
     const int check = bench::CallInt(game->Scripts(), "game/graph.as", "int Check()");
@@ -312,7 +312,7 @@ int MeasureLargeState(const std::string& shapeName, int count) {
   try {
     auto host = std::make_unique<bench::Host>();
     // Building a million objects takes the script longer than a frame's call may.
-    host->scripts.SetTimeBudget(std::chrono::minutes(10));
+    host->scripts.Budget().SetBudget(std::chrono::minutes(10));
     bench::Quiet quiet;
     try {
       run.firstLoad = bench::Seconds([&] { Load(*host, "state.as", text, count); });

@@ -132,15 +132,15 @@ FuzzHost::FuzzHost() {
   scripts.Init();
   // Fuzzed loops may run forever; a short budget keeps each input well inside the run's
   // time limit, and still lets every call reach the budget's check.
-  scripts.SetTimeBudget(std::chrono::milliseconds(20));
+  scripts.Budget().SetBudget(std::chrono::milliseconds(20));
   DeclareApplicationHooks(scripts);
   // What the game state adds when it becomes current.
   asIScriptEngine* engine = scripts.GetEngine();
   engine->RegisterGlobalFunction("void LoadLevel(const string&in)", asFUNCTION(IgnoreLoadLevel),
                                  asCALL_CDECL);
-  scripts.DeclareHook(kOnCommand);
-  scripts.DeclareHook(kOnLevelEnd);
-  scripts.SetPreBuildCallback(&AddScriptEntitySection);
+  scripts.Hooks().Declare(kOnCommand);
+  scripts.Hooks().Declare(kOnLevelEnd);
+  scripts.Modules().SetPreBuildCallback(&AddScriptEntitySection);
   level = std::make_unique<Level>();
   user_data::Set<user_data::EngineKey::kLevel>(engine, level.get());
 

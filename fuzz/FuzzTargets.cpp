@@ -140,19 +140,19 @@ constexpr const char* kScriptName = "Game/Fuzz.as";
 
 void CallHooks(ScriptManager& scripts) {
   for (int i = 0; i < 3; ++i) {
-    scripts.CallHook("Tick", kStep);
-    scripts.CallHook("Update", kStep);
+    scripts.Hooks().CallByName("Tick", kStep);
+    scripts.Hooks().CallByName("Update", kStep);
   }
-  scripts.CallHook("Text.Entered", std::uint32_t('0'));
-  scripts.CallHook("Text.Entered", std::uint32_t('1'));
-  scripts.CallHook("OnCommand", std::string("01"), std::string("TURN_LEFT"));
-  scripts.CallHook("OnLevelEnd");
-  scripts.CallHook("Keyboard.Key", sf::Keyboard::Num0, true);
-  scripts.CallHook("Joystick.Button", 0u, 1u, false);
-  scripts.CallHook("Joystick.Moved", 0u, sf::Joystick::X, 0.5f);
-  scripts.CallHook("Mouse.Button", sf::Vector2f(1.0f, 2.0f), sf::Mouse::Left, true);
-  scripts.CallHook("Mouse.Moved", sf::Vector2f(3.0f, 4.0f));
-  scripts.CallHook("Tick", kStep);
+  scripts.Hooks().CallByName("Text.Entered", std::uint32_t('0'));
+  scripts.Hooks().CallByName("Text.Entered", std::uint32_t('1'));
+  scripts.Hooks().CallByName("OnCommand", std::string("01"), std::string("TURN_LEFT"));
+  scripts.Hooks().CallByName("OnLevelEnd");
+  scripts.Hooks().CallByName("Keyboard.Key", sf::Keyboard::Num0, true);
+  scripts.Hooks().CallByName("Joystick.Button", 0u, 1u, false);
+  scripts.Hooks().CallByName("Joystick.Moved", 0u, sf::Joystick::X, 0.5f);
+  scripts.Hooks().CallByName("Mouse.Button", sf::Vector2f(1.0f, 2.0f), sf::Mouse::Left, true);
+  scripts.Hooks().CallByName("Mouse.Moved", sf::Vector2f(3.0f, 4.0f));
+  scripts.Hooks().CallByName("Tick", kStep);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ bool EmbeddedScripts::Build(ScriptManager& scripts, const std::string& embedded)
 
 bool EmbeddedScripts::Check(ScriptManager& scripts, const std::string& embedded) const {
   const std::string text = Text(embedded);
-  return scripts.Check(ScriptName(embedded), text.data(), text.size(), &reader);
+  return scripts.Modules().Check(ScriptName(embedded), text.data(), text.size(), &reader);
 }
 
 asIScriptModule* EmbeddedScripts::ModuleFor(ScriptManager& scripts, const std::string& name,
@@ -53,14 +53,14 @@ asIScriptModule* EmbeddedScripts::ModuleFor(ScriptManager& scripts, const std::s
   const bool embedded = level.HasFile(name);
   const std::string script = embedded ? ScriptName(name) : name;
   const std::string lower = ToLower(script);
-  if (!scripts.IsLoaded(script) && built.count(lower) == 0) {
+  if (!scripts.Modules().IsLoaded(script) && built.count(lower) == 0) {
     if (embedded)
       Build(scripts, name);
     else
       scripts.LoadFromFile(name);
   }
   // An unloaded script's module may linger in the engine: it is no script to use.
-  if (!scripts.IsLoaded(script)) return nullptr;
+  if (!scripts.Modules().IsLoaded(script)) return nullptr;
   asIScriptEngine* engine = scripts.GetEngine();
   return engine ? engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
 }

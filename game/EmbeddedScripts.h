@@ -34,7 +34,7 @@ class EmbeddedScripts {
   // Each embedded ".as" file, built once.
   void BuildAll(ScriptManager& scripts, BuiltNames& built) const;
   bool Build(ScriptManager& scripts, const std::string& embedded) const;
-  // Builds the embedded file as Build would and keeps nothing (ScriptManager::Check).
+  // Builds the embedded file as Build would and keeps nothing (ModuleLoader::Check).
   bool Check(ScriptManager& scripts, const std::string& embedded) const;
 
   // The module a record or the level script names, loaded first unless the host has it

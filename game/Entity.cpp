@@ -24,7 +24,7 @@ Entity::~Entity() {
       if (*handle == this) *handle = nullptr;
     if (ScriptManager* host =
             user_data::Get<user_data::EngineKey::kHost>(scriptObject->GetEngine()))
-      host->UntrackObject(scriptObject);
+      host->Tracker().UntrackObject(scriptObject);
     LetGoOfObject();
   }
   if (weakFlag) weakFlag->Release();
@@ -44,7 +44,7 @@ void Entity::LetGoOfStandIn() {
   standIn = nullptr;
   // The host's callback names this entity: it must not outlive the hold.
   if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(copy->GetEngine()))
-    host->UntrackObject(copy);
+    host->Tracker().UntrackObject(copy);
   copy->Release();
 }
 

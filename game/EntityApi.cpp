@@ -103,8 +103,9 @@ Entity* Factory() {
   if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
     // The entity keeps its object: told when a reload leaves no class for it, or a class
     // of that name that is no longer an entity (the entity then rests as well).
-    host->TrackObject(
-        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, true,
+    host->Tracker().TrackObject(
+        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, /*movesHooks=*/false,
+        /*holderKeepsIt=*/true,
         [](asIScriptObject* copy) -> std::string {
           // What Link takes: a class that reaches its entity as ScriptEntity's do.
           return EntityHandleOf(copy) ? std::string() : kNotAnEntity;

@@ -93,7 +93,7 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 void GameState::OnLeave(sf::RenderTarget*) {
   ScriptManager* scripts = services.scripts;
   if (!scripts) return;
-  scripts->SetPreBuildCallback(nullptr);
+  scripts->Modules().SetPreBuildCallback(nullptr);
   if (scripts->GetEngine())
     user_data::Set<user_data::EngineKey::kLevel>(scripts->GetEngine(), nullptr);
   // Entering again lists the folder afresh.
@@ -109,7 +109,7 @@ bool GameState::FileChanged(const std::string& written) {
   }
   if (scriptFolder.Changed(path)) return true;
   // A file a source embeds may be a running script too: that one the caller reloads.
-  return source && !(services.scripts && services.scripts->IsLoaded(path));
+  return source && !(services.scripts && services.scripts->Modules().IsLoaded(path));
 }
 
 void GameState::FileRemoved(const std::string& removed) {
@@ -170,7 +170,7 @@ void GameState::RunCommand() {
     if (executed || !name.empty()) {
       // After the hook: a level it loads starts with an empty history, and this command,
       // which led there, is its first entry.
-      if (!bits.empty() && services.scripts) services.scripts->CallHook(kOnCommand, bits, name);
+      if (!bits.empty() && services.scripts) services.scripts->Hooks().Call(kOnCommand, bits, name);
       history.push_front(name);
       if (history.size() > kHistoryLength) history.pop_back();
       const bool nop = name == "NOP";
@@ -230,7 +230,7 @@ void GameState::Tick(const Timespan& step) {
     ending = false;
     endTimer = 0.0f;
     RunPendingLoad();
-    if (services.scripts) services.scripts->CallHook(kOnLevelEnd);
+    if (services.scripts) services.scripts->Hooks().Call(kOnLevelEnd);
   }
 }
 

@@ -177,7 +177,7 @@ void GameState::DeclareScriptInterface(ScriptManager& scripts) {
     RegisterOnce(engine, "float BeatProgress()", asFUNCTION(BeatFromScript));
     RegisterOnce(engine, "void QuitGame()", asFUNCTION(QuitFromScript));
   }
-  scripts.DeclareHook(kOnCommand);
-  scripts.DeclareHook(kOnLevelEnd);
-  scripts.SetPreBuildCallback(&AddScriptEntitySection);
+  scripts.Hooks().Declare(kOnCommand);
+  scripts.Hooks().Declare(kOnLevelEnd);
+  scripts.Modules().SetPreBuildCallback(&AddScriptEntitySection);
 }

@@ -58,7 +58,8 @@ void ScriptFolder::UnloadAll() {
 
 bool ScriptFolder::Changed(const std::string& path) {
   removals.erase(path);
-  if (!scripts || !IsScript(path) || scripts->IsLoaded(path) || !IsRegularFile(path)) return false;
+  if (!scripts || !IsScript(path) || scripts->Modules().IsLoaded(path) || !IsRegularFile(path))
+    return false;
   if (std::none_of(files.begin(), files.end(),
                    [&](const std::string& file) { return SameScript(file, path); }))
     files.push_back(path);
@@ -67,7 +68,7 @@ bool ScriptFolder::Changed(const std::string& path) {
 }
 
 void ScriptFolder::Removed(const std::string& path, Timestamp now) {
-  const bool matters = (scripts && scripts->IsLoaded(path)) ||
+  const bool matters = (scripts && scripts->Modules().IsLoaded(path)) ||
                        std::any_of(files.begin(), files.end(), [&](const std::string& file) {
                          return SameScript(file, path) || IsInside(file, path);
                        });
@@ -106,7 +107,7 @@ void ScriptFolder::Unload(const std::string& path) {
     files.erase(known);
   }
   if (!scripts) return;
-  const bool running = scripts->IsLoaded(path);
+  const bool running = scripts->Modules().IsLoaded(path);
   if (running) {
     scripts->Unload(path);
     std::cerr << spelled << " was removed; its script is unloaded" << std::endl;

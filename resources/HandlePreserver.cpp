@@ -3,6 +3,6 @@
 #include "resources/ResourceManager.h"
 #include "script/reload/Preservers.h"
 
-ScriptManager::PreserverFactory ResourceHandlePreserver() {
-  return [] { return new ScriptManager::CSimpleType<ResourceManager::res_handle>(); };
+ReloadTracker::PreserverFactory ResourceHandlePreserver() {
+  return [] { return new CSimpleType<ResourceManager::res_handle>(); };
 }

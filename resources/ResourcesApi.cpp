@@ -93,5 +93,5 @@ void AddResourcesExtension(ScriptManager& scripts, ResourceManager& manager) {
   scripts.AddExtension("Resources",
                        [cache](asIScriptEngine* engine) { RegisterResourcesApi(engine, cache); });
   for (const char* type : {"Font", "Texture", "SoundBuffer", "Music"})
-    scripts.AddPreservedType(type, ResourceHandlePreserver());
+    scripts.Tracker().AddPreservedType(type, ResourceHandlePreserver());
 }

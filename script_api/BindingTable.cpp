@@ -22,8 +22,8 @@
 namespace {
 
 template <typename T>
-ScriptManager::PreserverFactory Copying() {
-  return [] { return new ScriptManager::CSimpleType<T>(); };
+ReloadTracker::PreserverFactory Copying() {
+  return [] { return new CSimpleType<T>(); };
 }
 
 }  // namespace
@@ -58,6 +58,6 @@ const std::vector<BindingTableRow>& BindingTable() {
 void InstallBindingTable(ScriptManager& scripts) {
   for (const BindingTableRow& row : BindingTable()) {
     if (row.registration) scripts.AddExtension(row.name, row.registration);
-    if (row.preserverFactory) scripts.AddPreservedType(row.name, row.preserverFactory);
+    if (row.preserverFactory) scripts.Tracker().AddPreservedType(row.name, row.preserverFactory);
   }
 }

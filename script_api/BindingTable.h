@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "script/host/ScriptManager.h"
+#include "script/reload/ReloadTracker.h"
 
 // One group of the graphics, audio and input interface: its extension and,
 // where it has one, its preserved type.
 struct BindingTableRow {
   const char* name;
   ScriptManager::Registration registration;
-  ScriptManager::PreserverFactory preserverFactory;  // may be empty
+  ReloadTracker::PreserverFactory preserverFactory;  // may be empty
 };
 
 // The groups in the order they register.

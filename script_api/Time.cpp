@@ -139,6 +139,6 @@ void RegisterTimeApi(asIScriptEngine* e) {
 
 void AddTimeExtension(ScriptManager& scripts) {
   scripts.AddExtension("Time", &RegisterTimeApi);
-  scripts.AddPreservedType("Timestamp", [] { return new ScriptManager::CSimpleType<Timestamp>(); });
-  scripts.AddPreservedType("Timespan", [] { return new ScriptManager::CSimpleType<Timespan>(); });
+  scripts.Tracker().AddPreservedType("Timestamp", [] { return new CSimpleType<Timestamp>(); });
+  scripts.Tracker().AddPreservedType("Timespan", [] { return new CSimpleType<Timespan>(); });
 }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
-#include "script/calls/FaultLog.h"
 #include "script/calls/ScriptObjects.h"
 
 using namespace AngelScript;
@@ -14,7 +12,7 @@ namespace {
 // Registrations after the hooks' own must land in the global namespace again.
 class DefaultNamespace {
  public:
-  DefaultNamespace(asIScriptEngine* engine, const char* name) : engine(engine) {
+  DefaultNamespace(asIScriptEngine* target, const char* name) : engine(target) {
     engine->SetDefaultNamespace(name);
   }
   ~DefaultNamespace() { engine->SetDefaultNamespace(""); }
@@ -68,7 +66,7 @@ void HookTable::ReleaseAll() {
   // Moved out first: a script destructor run by a release may call Hooks::Remove.
   auto released = std::move(bindings);
   bindings.clear();
-  firstBindingAt.clear();
+  rebinder.ForgetPositions();
   for (auto& entry : released)
     for (const HookBinding& binding : entry.second) binding.object->Release();
 }
@@ -117,7 +115,7 @@ void HookTable::ScriptHookAdd(const std::string& hook, const std::string& method
     context->SetException(text.c_str());
     return;
   }
-  TrackForHooks(object);
+  rebinder.FollowForHooks(object);
   if (appended) object->AddRef();
 }
 
@@ -171,7 +169,7 @@ bool HookTable::BindHook(const std::string& hook, asIScriptFunction* function,
   std::vector<HookBinding>& list = bindings[hook];
   const HookBinding binding{function, object};
   if (std::find(list.begin(), list.end(), binding) == list.end()) {
-    firstBindingAt.clear();
+    rebinder.ForgetPositions();
     list.push_back(binding);
     *appended = true;
   }
@@ -186,145 +184,10 @@ bool HookTable::RemoveBinding(const std::string& hook, asIScriptFunction* functi
   const HookBinding binding{function, object};
   const auto end = std::remove(list->second.begin(), list->second.end(), binding);
   if (end == list->second.end()) return false;
-  firstBindingAt.clear();
+  rebinder.ForgetPositions();
   list->second.erase(end, list->second.end());
   if (list->second.empty()) bindings.erase(list);
   return true;
-}
-
-void HookTable::RebindHooks(asIScriptObject* old, asIScriptObject* copy) {
-  MoveFirstBindings(old, copy);
-  // Always followed with its own callback: the caller would otherwise follow the copy
-  // with the callback that names the old object, which is gone by the next reload.
-  TrackForHooks(copy);
-}
-
-std::vector<HookTable::HookBinding>::iterator HookTable::FirstBindingOf(
-    std::vector<HookBinding>& list, const asIScriptObject* object) {
-  const auto scan = [&list, object] {
-    return std::find_if(list.begin(), list.end(),
-                        [object](const HookBinding& binding) { return binding.object == object; });
-  };
-  constexpr std::size_t kShort = 16;
-  if (!reloadingFile || list.size() <= kShort) return scan();
-  auto index = firstBindingAt.try_emplace(&list);
-  if (index.second) {
-    index.first->second.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-      index.first->second.try_emplace(list[i].object, i);
-  }
-  const auto found = index.first->second.find(object);
-  if (found == index.first->second.end()) return list.end();
-  if (found->second == kMoved) return scan();
-  const auto first = list.begin() + static_cast<std::ptrdiff_t>(found->second);
-  found->second = kMoved;
-  return first;
-}
-
-void HookTable::MoveFirstBindings(asIScriptObject* old, asIScriptObject* copy) {
-  for (auto& entry : bindings) {
-    std::vector<HookBinding>& list = entry.second;
-    const auto first = FirstBindingOf(list, old);
-    if (first == list.end()) continue;
-    if (first->function) {
-      asIScriptFunction* method = MethodInCopy(first->function, copy->GetObjectType());
-      if (!method)
-        ReportDropped(entry.first, first->function,
-                      "class '" + std::string(copy->GetObjectType()->GetName()) +
-                          "' has no method '" +
-                          first->function->GetDeclaration(false, false, false) +
-                          "' any more (removed, or its signature changed)");
-      first->function = method;
-    }
-    old->Release();
-    tracker.UntrackObject(old);
-    first->object = copy;
-    copy->AddRef();
-  }
-}
-
-asIScriptFunction* HookTable::MethodInCopy(asIScriptFunction* bound, asITypeInfo* copyType) {
-  const auto key = std::make_pair(bound, copyType);
-  if (reloadingFile) {
-    const auto known = methodInCopy.find(key);
-    if (known != methodInCopy.end()) return known->second;
-  }
-  // Copied: the engine reuses the buffer it returns declarations in.
-  const std::string declaration = bound->GetDeclaration(false, false, false);
-  asIScriptFunction* method = copyType->GetMethodByDecl(declaration.c_str(), true);
-  if (reloadingFile) methodInCopy.emplace(key, method);
-  return method;
-}
-
-void HookTable::TrackForHooks(asIScriptObject* object) {
-  // Only an entry made here carries the hooks' callback; another holder's (a scripted
-  // entity's) keeps its own, and the reload moves the bindings for it.
-  const bool followed = tracker.IsTracked(object);
-  tracker.TrackObject(
-      object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); }, !followed);
-}
-
-void HookTable::ReportDropped(const std::string& hook, asIScriptFunction* method,
-                              const std::string& why) const {
-  if (!method) return;  // dropped already, and said so then
-  FaultLog* log = FaultLog::Of(method->GetEngine());
-  if (!log) return;
-  const char* section = method->GetScriptSectionName();
-  const std::string file = reloadingFile ? *reloadingFile : section ? section : "";
-  log->ReportProblem(file, 0,
-                     "the binding of hook '" + hook + "' to '" +
-                         method->GetDeclaration(true, false, false) + "' is dropped: " + why,
-                     Now());
-}
-
-void HookTable::FollowForHooks(asIScriptObject* copy) { TrackForHooks(copy); }
-
-void HookTable::DropBindingsOf(asIScriptObject* object, const std::string& why) {
-  const std::string reason = !why.empty()
-                                 ? why
-                                 : "class '" + std::string(object->GetObjectType()->GetName()) +
-                                       "' is gone from the reloaded script";
-  int references = 0;
-  for (auto& hook : bindings) {
-    std::vector<HookBinding>& list = hook.second;
-    for (const HookBinding& binding : list)
-      if (binding.object == object) ReportDropped(hook.first, binding.function, reason);
-    const auto end = std::remove_if(list.begin(), list.end(),
-                                    [object](const HookBinding& b) { return b.object == object; });
-    references += static_cast<int>(list.end() - end);
-    if (end != list.end()) firstBindingAt.clear();
-    list.erase(end, list.end());
-  }
-  // Released only now: a destructor that runs may change the bindings.
-  for (int i = 0; i < references; ++i) object->Release();
-}
-
-void HookTable::DropDuplicateBindings() {
-  // A copy may be an object that the new module's initialisers bound already (a
-  // global held by value whose constructor binds it): the binding moved onto it from
-  // the old object is then the same pair twice, and would call the method twice.
-  struct PairHash {
-    std::size_t operator()(const HookBinding& b) const {
-      return std::hash<const void*>()(b.function) ^ (std::hash<const void*>()(b.object) << 1);
-    }
-  };
-  std::vector<asIScriptObject*> released;
-  std::unordered_set<HookBinding, PairHash> seen;
-  for (auto& hook : bindings) {
-    std::vector<HookBinding>& list = hook.second;
-    if (list.size() < 2) continue;
-    seen.clear();
-    std::size_t kept = 0;
-    for (const HookBinding& binding : list) {
-      if (seen.insert(binding).second)
-        list[kept++] = binding;
-      else
-        released.push_back(binding.object);
-    }
-    if (kept != list.size()) firstBindingAt.clear();
-    list.resize(kept);
-  }
-  for (asIScriptObject* object : released) object->Release();
 }
 
 void HookTable::DropBindingsOfModule(asIScriptModule* module) {
@@ -337,7 +200,7 @@ void HookTable::DropBindingsOfModule(asIScriptModule* module) {
           return b.object->GetObjectType()->GetModule() != module;
         });
     for (auto binding = end; binding != list.end(); ++binding) released.push_back(binding->object);
-    if (end != list.end()) firstBindingAt.clear();
+    if (end != list.end()) rebinder.ForgetPositions();
     list.erase(end, list.end());
   }
   // Released only now: a destructor that runs may change the bindings.

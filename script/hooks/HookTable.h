@@ -2,13 +2,12 @@
 // The hooks: their declarations, the bindings of script methods to them, the script
 // functions Hooks::Add and Hooks::Remove, and the calls. Every bound object is
 // followed across reloads through the reload tracker, whose steps move the bindings
-// through this table's BindingMover side.
+// through the table's reload side, its HookRebinder.
 
 #include <angelscript.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,20 +15,14 @@
 
 #include "script/calls/ScriptCall.h"
 #include "script/hooks/Hook.h"
+#include "script/hooks/HookBinding.h"
+#include "script/hooks/HookRebinder.h"
 #include "script/reload/ReloadTracker.h"
 
-class HookTable : public ReloadTracker::BindingMover {
+class HookTable {
  public:
-  struct HookBinding {
-    AngelScript::asIScriptFunction* function;  // may be null after a reload; never called then
-    AngelScript::asIScriptObject* object;      // one reference held by the binding
-    bool operator==(const HookBinding& o) const {
-      return function == o.function && object == o.object;
-    }
-  };
-
-  explicit HookTable(ReloadTracker& tracker) : tracker(tracker) {}
-  ~HookTable() override;
+  explicit HookTable(ReloadTracker& hostTracker) : tracker(hostTracker) {}
+  ~HookTable();
   HookTable(const HookTable&) = delete;
   HookTable& operator=(const HookTable&) = delete;
 
@@ -59,17 +52,8 @@ class HookTable : public ReloadTracker::BindingMover {
   // Drops the bindings of the module's objects (the module goes).
   void DropBindingsOfModule(AngelScript::asIScriptModule* module);
 
-  // BindingMover: what a reload asks of the bindings.
-  void FollowForHooks(AngelScript::asIScriptObject* copy) override;
-  void MoveFirstBindings(AngelScript::asIScriptObject* old,
-                         AngelScript::asIScriptObject* copy) override;
-  void DropBindingsOf(AngelScript::asIScriptObject* object, const std::string& why) override;
-  void DropDuplicateBindings() override;
-  void SetReloadingFile(const std::string* file) override {
-    reloadingFile = file;
-    firstBindingAt.clear();
-    methodInCopy.clear();
-  }
+  // What a reload asks of the bindings (ReloadTracker::FollowRestoredObjects).
+  ReloadTracker::BindingMover& Rebinder() { return rebinder; }
 
  private:
   void ScriptHookAdd(const std::string& hook, const std::string& method);
@@ -78,35 +62,12 @@ class HookTable : public ReloadTracker::BindingMover {
                 AngelScript::asIScriptObject* object, bool* appended);
   bool RemoveBinding(const std::string& hook, AngelScript::asIScriptFunction* function,
                      AngelScript::asIScriptObject* object);
-  void RebindHooks(AngelScript::asIScriptObject* old, AngelScript::asIScriptObject* copy);
-  void TrackForHooks(AngelScript::asIScriptObject* object);
-  // One line for the author: a reload left a binding without its method.
-  void ReportDropped(const std::string& hook, AngelScript::asIScriptFunction* method,
-                     const std::string& why) const;
 
-  ReloadTracker& tracker;                      // the host's, outlives the table
-  const std::string* reloadingFile = nullptr;  // the loader's, during a reload only
+  ReloadTracker& tracker;  // the host's, outlives the table
   std::unordered_map<std::string, std::string> declarations;
   std::vector<std::string> declaredOrder;  // the names of `declarations`, first declared first
-  std::unordered_map<std::string, std::vector<HookBinding>> bindings;
-  // During a reload, where each object's first binding is in each long list, so that
-  // moving the bindings of many objects is not a scan of the list per object. Made on
-  // first use; forgotten whenever a list changes other than by a move. kMoved: that
-  // binding moved, and another of the object's, if any, is searched for.
-  static constexpr std::size_t kMoved = static_cast<std::size_t>(-1);
-  std::unordered_map<const std::vector<HookBinding>*,
-                     std::unordered_map<const AngelScript::asIScriptObject*, std::size_t>>
-      firstBindingAt;
-  std::vector<HookBinding>::iterator FirstBindingOf(std::vector<HookBinding>& list,
-                                                    const AngelScript::asIScriptObject* object);
-  // During a reload, the method of the reloaded class that takes over a bound method
-  // (null where it has none): the objects of one class all ask the same. The old
-  // methods live as long as the old objects, which the reload holds until it ends.
-  std::map<std::pair<AngelScript::asIScriptFunction*, AngelScript::asITypeInfo*>,
-           AngelScript::asIScriptFunction*>
-      methodInCopy;
-  AngelScript::asIScriptFunction* MethodInCopy(AngelScript::asIScriptFunction* bound,
-                                               AngelScript::asITypeInfo* copyType);
+  HookBindings bindings;
+  HookRebinder rebinder{bindings, tracker};  // the reload side of `bindings`
 };
 
 template <typename... Args>

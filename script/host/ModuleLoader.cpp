@@ -337,7 +337,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     // goes over neither them nor the room they take, and they take the old state's.
     snapshot->FreeOldState();
     snapshot->Restore(fresh, name);
-    tracker.FollowRestoredObjects(*snapshot, pending, hooks, name);
+    tracker.FollowRestoredObjects(*snapshot, pending, hooks.Rebinder(), name);
     // Copies that nothing took over die with the snapshot (or, in a cycle, in the
     // steady steps of the collector).
     snapshot.reset();

@@ -1,11 +1,22 @@
 #pragma once
-// The script host: a thin façade that owns the engine and what surrounds it, the call
-// machinery (context pool, time budget), the hook table, the reload tracker and the
-// module loader, and hands each operation to the part that does it.
+// The script host. It owns the engine and the parts around it, and does what is its own
+// job alone: starting the engine with every extension registered in the order added,
+// loading, reloading or unloading a file as one operation, and shutting everything down
+// in order. For the rest, a caller takes the part that does it:
+//
+// - Modules(): the module loader (checks of a text or file, what is loaded, which
+//   scripts include a file, the pre-build callback);
+// - Hooks(): the hook table (declaring hooks and calling them);
+// - Tracker(): the reload tracker (preserved types, native holders that follow an
+//   object across reloads);
+// - Budget(): the time budget of script calls;
+// - Faults(): the fault log (standard error and the error panel).
+//
+// The parts' own types are named through the parts (ReloadTracker::PreserverFactory,
+// ModuleLoader::IncludeReader, ...), so that a reader finds them where they are defined.
 
 #include <angelscript.h>
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,7 +28,6 @@
 #include "script/calls/TimeBudget.h"
 #include "script/hooks/HookTable.h"
 #include "script/host/ModuleLoader.h"
-#include "script/reload/Preservers.h"
 #include "script/reload/ReloadTracker.h"
 
 namespace sf {
@@ -28,16 +38,6 @@ class ScriptManager {
  public:
   using Engine = AngelScript::asIScriptEngine;
   using Registration = std::function<void(Engine*)>;
-  using PreserverFactory = ReloadTracker::PreserverFactory;
-  using ReplacedCallback = ReloadTracker::ReplacedCallback;
-  using PreBuildCallback = std::function<bool(AngelScript::asIScriptModule*)>;
-  using TrackedObject = ReloadTracker::TrackedObject;
-  using HookBinding = HookTable::HookBinding;
-
-  // State preservers (script/reload/Preservers.h).
-  template <typename T>
-  using CSimpleType = ::CSimpleType<T>;
-  using CArrayType = ::CArrayType;
 
   ScriptManager();
   ~ScriptManager();
@@ -49,13 +49,6 @@ class ScriptManager {
   Engine* GetEngine() const { return engine; }
   static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param);
 
-  // The faults scripts made, on standard error and for the error panel.
-  FaultLog& Faults() { return faults; }
-
-  // Time budget of script calls (script/calls/TimeBudget.h).
-  void SetTimeBudget(std::chrono::nanoseconds budget) { timeBudget.SetBudget(budget); }
-  void SetTimeBudgetClock(TimeBudget::ReadClock read) { timeBudget.SetClock(read); }
-
   // Extensions, registered in the order added when the engine starts.
   void AddExtension(const std::string& name, Registration registration);
   // Called with each extension's name once it has registered (tools that list what
@@ -66,29 +59,8 @@ class ScriptManager {
   // Without the "Registering ..." lines on standard output (tools whose output is read).
   void SetQuiet(bool quiet) { quietStart = quiet; }
 
-  // Hooks (script/hooks/HookTable.h).
-  void DeclareHook(const std::string& name, const std::string& declaration) {
-    hooks.Declare(name, declaration);
-  }
-  template <typename... Args>
-  void DeclareHook(const Hook<Args...>& hook) {
-    hooks.Declare(hook);
-  }
-  template <typename... Args>
-  void CallHook(const Hook<Args...>& hook, const HookArgOf<Args>&... args) {
-    hooks.Call(hook, args...);
-  }
-  // Every hook declared, as (name, declaration), in the order declared.
-  std::vector<std::pair<std::string, std::string>> DeclaredHooks() const {
-    return hooks.Declared();
-  }
-  // By name, for hooks declared without a constant (tests).
-  template <typename... Args>
-  void CallHook(const std::string& name, const Args&... args) {
-    hooks.CallByName(name, args...);
-  }
-
-  // Modules (script/host/ModuleLoader.h).
+  // A file loaded, reloaded with its state kept, or unloaded, each as one operation
+  // (script/host/ModuleLoader.h says how).
   bool LoadFromFile(const std::string& name, bool sayUnreadable = false) {
     return modules.LoadFromFile(name, sayUnreadable);
   }
@@ -96,37 +68,24 @@ class ScriptManager {
                       const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.LoadFromStream(name, stream, reader);
   }
-  std::vector<std::string> ModulesIncluding(const std::string& path) const {
-    return modules.ModulesIncluding(path);
-  }
   bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
     return modules.LoadFromMemory(name, text, length);
   }
-  // Builds the text as a load would and keeps nothing (ModuleLoader::Check).
-  bool Check(const std::string& name, const char* text, std::size_t length,
-             const ModuleLoader::IncludeReader* reader = nullptr) {
-    return modules.Check(name, text, length, reader);
-  }
-  bool CheckFile(const std::string& name) { return modules.CheckFile(name); }
-  bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
   void Unload(const std::string& name) { modules.Unload(name); }
   // Said by the application before it leaves its states at exit: the game scripts they
   // unload then are freed with everything else when the host is destroyed, in one pass
   // with their chains broken, rather than each with a collection over every object.
   void BeginQuit() { modules.BeginQuit(); }
-  void SetPreBuildCallback(PreBuildCallback callback) {
-    modules.SetPreBuildCallback(std::move(callback));
-  }
 
-  // State preservation (script/reload/ReloadTracker.h).
-  void AddPreservedType(const std::string& name, PreserverFactory factory) {
-    tracker.AddPreservedType(name, std::move(factory));
-  }
-  void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool holderKeepsIt = false, ReloadTracker::CopyRefusal refuses = {}) {
-    tracker.TrackObject(object, std::move(onReplaced), false, holderKeepsIt, std::move(refuses));
-  }
-  void UntrackObject(AngelScript::asIScriptObject* object) { tracker.UntrackObject(object); }
+  // The parts, for what is theirs (see the top of this file). They live as long as the
+  // host.
+  ModuleLoader& Modules() { return modules; }
+  const ModuleLoader& Modules() const { return modules; }
+  HookTable& Hooks() { return hooks; }
+  const HookTable& Hooks() const { return hooks; }
+  ReloadTracker& Tracker() { return tracker; }
+  TimeBudget& Budget() { return timeBudget; }
+  FaultLog& Faults() { return faults; }
 
  private:
   void RunExtensions(Engine* newEngine);

@@ -148,7 +148,7 @@ class ApplicationQuitTest : public ::testing::Test {
         new GameState(game->Services(), game->app.Get<sf::Font>(), std::make_shared<FixedClock>());
     game->app.States().SetState(state, false);  // owned by the state holder from here
     ASSERT_EQ(state->CurrentLevel().Entities().size(), 2u) << game->Err();
-    ASSERT_TRUE(game->Scripts().IsLoaded("Game/Ended.as")) << game->Err();
+    ASSERT_TRUE(game->Scripts().Modules().IsLoaded("Game/Ended.as")) << game->Err();
   }
 
   sf::RenderTexture target;  // outlives the application, whose states leave on it

@@ -207,9 +207,9 @@ inline void ContentGame::Enter() {
 inline void ContentGame::Step() {
   clock->now += clockStep;
   state->Tick(kStep);
-  Scripts().CallHook("Tick", kStep);
+  Scripts().Hooks().CallByName("Tick", kStep);
   state->Update(kStep);
-  Scripts().CallHook("Update", kStep);
+  Scripts().Hooks().CallByName("Update", kStep);
 }
 
 inline bool ContentGame::StepToBeat(int limit) {
@@ -226,12 +226,12 @@ inline void ContentGame::Key(char c) {
   event.type = sf::Event::TextEntered;
   event.text.unicode = static_cast<sf::Uint32>(static_cast<unsigned char>(c));
   state->OnEvent(event);
-  Scripts().CallHook("Text.Entered", static_cast<std::uint32_t>(event.text.unicode));
+  Scripts().Hooks().CallByName("Text.Entered", static_cast<std::uint32_t>(event.text.unicode));
 }
 
 inline void ContentGame::Press(sf::Keyboard::Key key) {
-  Scripts().CallHook(kKeyboardKeyHook, key, true);
-  Scripts().CallHook(kKeyboardKeyHook, key, false);
+  Scripts().Hooks().Call(kKeyboardKeyHook, key, true);
+  Scripts().Hooks().Call(kKeyboardKeyHook, key, false);
 }
 
 inline bool ContentGame::Play(const std::string& beat) {
@@ -244,11 +244,11 @@ inline void ContentGame::DrawFrame() {
   target.clear(sf::Color::Black);
   target.setView(worldView);
   state->Draw(t);
-  Scripts().CallHook("Draw", t);
+  Scripts().Hooks().CallByName("Draw", t);
   worldView = target.getView();
   target.setView(uiView);
   state->DrawUI(t);
-  Scripts().CallHook("DrawUI", t);
+  Scripts().Hooks().CallByName("DrawUI", t);
   target.display();
 }
 

@@ -31,7 +31,7 @@ class EntityTest : public ::testing::Test {
                                       AngelScript::asCALL_CDECL);
           });
         }) {
-    game.Scripts().SetPreBuildCallback(&AddScriptEntitySection);
+    game.Scripts().Modules().SetPreBuildCallback(&AddScriptEntitySection);
     LevelWriter board;
     board.Board(4, 4);
     board.walls = {0, 0b0100, 0, 0};

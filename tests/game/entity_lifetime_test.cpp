@@ -244,24 +244,24 @@ const char* HookedEntity(const std::string& version) {
 // A scripted entity is followed by its native half; the hooks it bound follow the
 // rebuild too, so they run the new code on the new object.
 TEST_F(EntityTest, HooksAnEntityBoundFollowItsRebuild) {
-  game.Scripts().DeclareHook("Text.Entered", "void f(uint)");
+  game.Scripts().Hooks().Declare("Text.Entered", "void f(uint)");
   ASSERT_TRUE(Load(HookedEntity("v1")));
   ASSERT_TRUE(Run("void Make()")) << exception;
   Entity* entity = Only();
   ASSERT_NE(entity, nullptr);
   game.capture.Clear();
-  game.Scripts().CallHook("Text.Entered", 48u);
+  game.Scripts().Hooks().CallByName("Text.Entered", 48u);
   EXPECT_EQ(game.Out(), "v1 key 48\n");
 
   ASSERT_TRUE(Load(HookedEntity("v2"))) << game.Err();
   ASSERT_EQ(Only(), entity);
   game.capture.Clear();
-  game.Scripts().CallHook("Text.Entered", 49u);
+  game.Scripts().Hooks().CallByName("Text.Entered", 49u);
   EXPECT_EQ(game.Out(), "v2 key 49\n");
 
   ASSERT_TRUE(Load(HookedEntity("v3"))) << game.Err();
   game.capture.Clear();
-  game.Scripts().CallHook("Text.Entered", 48u);
+  game.Scripts().Hooks().CallByName("Text.Entered", 48u);
   EXPECT_EQ(game.Out(), "v3 key 48\n");
   EXPECT_EQ(entity->ScriptObject(), Global("lock"));
 }
@@ -331,7 +331,7 @@ TEST_F(EntityTest, AnEntityWhoseClassASaveTookAwayRestsUntilTheClassIsBack) {
       for (int frame = 0; frame < 3; ++frame) {
         entity->Tick(kStep);
         entity->Update(kStep);
-        game.Scripts().CallHook("Tick", kStep);
+        game.Scripts().Hooks().CallByName("Tick", kStep);
       }
       EXPECT_EQ(game.Out(), "") << "the dead build's code ran after save " << save;
       EXPECT_EQ(game.Err(), said) << "a fault on a frame after save " << save;

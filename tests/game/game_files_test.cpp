@@ -31,7 +31,7 @@ std::string ReadAll(const fs::path& path) {
 
 class GameFilesTest : public GameStateTest {
  protected:
-  bool Loaded(const std::string& path) { return game.Scripts().IsLoaded(path); }
+  bool Loaded(const std::string& path) { return game.Scripts().Modules().IsLoaded(path); }
   void Remove(const std::string& name) { fs::remove_all(game.directory.path / name); }
   // The clock moved on, and the frame's update that counts the grace period.
   void Later(Timespan span) {

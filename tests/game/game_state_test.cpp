@@ -38,7 +38,7 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   EXPECT_EQ(target.getView().getSize(), size * 0.5f);
   EXPECT_EQ(Count(game.Out(), "flow loaded\n"), 1u);
   EXPECT_EQ(Count(game.Out(), "deep loaded\n"), 1u);
-  EXPECT_TRUE(game.Scripts().IsLoaded("Game/flow.as"));
+  EXPECT_TRUE(game.Scripts().Modules().IsLoaded("Game/flow.as"));
   EXPECT_EQ(state->CurrentLevel().width, 10);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
   EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), &state->CurrentLevel());
@@ -52,8 +52,8 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   EXPECT_EQ(state->CurrentLevel().width, 3);
 
   game.app.States().SetState(nullptr, false);
-  EXPECT_FALSE(game.Scripts().IsLoaded("Game/flow.as"));
-  EXPECT_FALSE(game.Scripts().IsLoaded("Game/more/deep.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Game/flow.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Game/more/deep.as"));
   EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), nullptr);
   EXPECT_FALSE(game.LoadScript("later.as", "class Thing : ScriptEntity {}"));
 }
@@ -298,9 +298,9 @@ TEST_F(GameStateTest, LoadingALevelBuildsItsEmbeddedScripts) {
   // Built once for the load: the first build runs OnLoad only.
   EXPECT_EQ(Count(game.Out(), "intro\n"), 1u);
   EXPECT_EQ(Count(game.Out(), "again\n"), 0u);
-  EXPECT_TRUE(game.Scripts().IsLoaded("Tutorial1.lvl/Intro.as"));
-  EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
-  EXPECT_FALSE(game.Scripts().IsLoaded("as"));
+  EXPECT_TRUE(game.Scripts().Modules().IsLoaded("Tutorial1.lvl/Intro.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("notes.txt"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("as"));
   // Each later load of the level builds it once more.
   state->LoadLevel("Tutorial1.lvl");
   EXPECT_EQ(Count(game.Out(), "intro\n"), 1u);

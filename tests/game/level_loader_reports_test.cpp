@@ -14,7 +14,7 @@ namespace {
 
 class LevelLoaderReports : public ::testing::Test {
  protected:
-  LevelLoaderReports() { game.Scripts().SetPreBuildCallback(&AddScriptEntitySection); }
+  LevelLoaderReports() { game.Scripts().Modules().SetPreBuildCallback(&AddScriptEntitySection); }
   GameApp game;
   LevelLoader loader{game.Services()};
   Level level;
@@ -107,7 +107,7 @@ TEST_F(LevelLoaderReports, EmbeddedScriptsAreTheLevelsOwnAndIncludeEachOther) {
   AngelScript::asIScriptModule* flow = game.Engine()->GetModule("game/flow.as");
   ASSERT_NE(flow, nullptr);
   EXPECT_EQ(*static_cast<int*>(flow->GetAddressOfGlobalVar(0)), 1);
-  EXPECT_TRUE(game.Scripts().IsLoaded("Own.lvl/Game/Flow.as"));
+  EXPECT_TRUE(game.Scripts().Modules().IsLoaded("Own.lvl/Game/Flow.as"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 class LevelTest : public ::testing::Test {
  protected:
-  LevelTest() { game.Scripts().SetPreBuildCallback(&AddScriptEntitySection); }
+  LevelTest() { game.Scripts().Modules().SetPreBuildCallback(&AddScriptEntitySection); }
   bool Load(const LevelWriter& writer) {
     const GuardedBytes bytes(writer.Bytes());
     return loader.LoadBytes(level, bytes.data, bytes.size);
@@ -280,7 +280,7 @@ TEST_F(LevelTest, ScriptedRecordsTakeTheirModuleFromTheLevelOrFromDiskOrAreSkipp
   EXPECT_NE(game.Out().find("intro\n"), std::string::npos);
   EXPECT_EQ(game.Out().find("never made"), std::string::npos);
   EXPECT_EQ(level.Entities()[2]->TypeName(), "Extra");
-  EXPECT_TRUE(game.Scripts().IsLoaded("level/Inside.as"));
+  EXPECT_TRUE(game.Scripts().Modules().IsLoaded("level/Inside.as"));
   // Loaded again: the embedded scripts are rebuilt, which runs no OnLoad, and the module
   // from disk is not read again.
   game.capture.Clear();
@@ -318,7 +318,7 @@ TEST_F(LevelTest, EachEmbeddedScriptIsBuiltOnceALoadBeforeTheRecordsEntitiesAreM
   EXPECT_EQ(level.Entities().size(), 2u);
   EXPECT_EQ(Count(game.Err(), "(level/Broken.as:"), errors) << "the broken script was built again";
   EXPECT_EQ(Count(game.Err(), "(notes"), 0u);
-  EXPECT_FALSE(game.Scripts().IsLoaded("notes.txt"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("notes.txt"));
 
   game.capture.Clear();
   ASSERT_TRUE(Load(w));
@@ -351,7 +351,7 @@ TEST_F(LevelTest, WithoutServicesTheBoardAndGoalsLoadButNoScripts) {
   EXPECT_EQ(level.width, 3);
   ASSERT_EQ(level.Entities().size(), 1u);
   EXPECT_TRUE(static_cast<Goal*>(level.Entities()[0])->soundBuffer);
-  EXPECT_FALSE(game.Scripts().IsLoaded("Inside.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Inside.as"));
   EXPECT_EQ(game.Out(), "");
 
   ASSERT_TRUE(LevelLoader(LevelServices{}).LoadBytes(level, bytes.data(), bytes.size()));

@@ -26,7 +26,7 @@ class HostileHost {
     EXPECT_TRUE(h.Run(declaration)) << declaration << ": " << h.exception;
     return h.Out();
   }
-  void Type() { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); }
+  void Type() { h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48)); }
 
   ScriptHarness h;
 };

@@ -66,7 +66,7 @@ constexpr const char* kEndless = "  int n = 0; while (true) { n++; }";
 
 class EndlessLoopTest : public ::testing::TestWithParam<LoopCase>, protected hostile::HostileHost {
  protected:
-  EndlessLoopTest() { h.scripts.SetTimeBudget(20ms); }
+  EndlessLoopTest() { h.scripts.Budget().SetBudget(20ms); }
 };
 
 TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, EndlessLoopTest, ::testing::ValuesIn(kLoops),
 // stall the game again on every save of any file. Its own script's load does.
 TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
   ScriptHarness h(ScriptHarness::Api::Game);
-  h.scripts.SetTimeBudget(50ms);
+  h.scripts.Budget().SetBudget(50ms);
   const std::string spinning =
       "int spins = 0;\n"
       "class Spinner {\n"
@@ -154,7 +154,7 @@ TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
       "  void On(uint c) { spins++; while (true) {} }\n"
       "}\n"
       "void OnLoad() { Spinner s; s.Bind(); }\n";
-  const auto type = [&] { h.scripts.CallHook("Text.Entered", std::uint32_t(48)); };
+  const auto type = [&] { h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48)); };
   const std::string stopped = "'void Spinner::On(uint)' ran for more than 50 ms";
   ASSERT_TRUE(h.Load(spinning, "spin.as")) << h.Err();
   type();
@@ -178,7 +178,7 @@ TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
 // for the budget is stopped the same way.
 TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
   ScriptHarness h;
-  h.scripts.SetTimeBudget(20ms);
+  h.scripts.Budget().SetBudget(20ms);
   ASSERT_TRUE(h.Load(R"(
     class G {
       int v;
@@ -218,7 +218,7 @@ TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
 // Calls that end within the budget are never stopped, however many run.
 TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {
   ScriptHarness h;
-  h.scripts.SetTimeBudget(10s);
+  h.scripts.Budget().SetBudget(10s);
   ASSERT_TRUE(
       h.Load("int total = 0;\n"
              "void Count() { for (int i = 0; i < 100000; i++) total++; }"));

@@ -66,7 +66,7 @@ class EntityLoopTest : public GameStateTest, public ::testing::WithParamInterfac
 
 TEST_P(EntityLoopTest, IsStoppedSkippedAndRunsAgainAfterARebuild) {
   const std::string method = GetParam().method;
-  game.Scripts().SetTimeBudget(20ms);
+  game.Scripts().Budget().SetBudget(20ms);
   LevelWriter w = Board();
   w.Scripted(1, 1, "Hostile.as", "Hostile");
   w.Scripted(2, 2, "Hostile.as", "Calm");
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, EntityLoopTest, ::testing::ValuesIn(kLoops),
 
 // A constructor that never ends: the level loads without that entity.
 TEST_F(GameStateTest, AnEntityWhoseConstructorNeverEndsIsLeftOut) {
-  game.Scripts().SetTimeBudget(20ms);
+  game.Scripts().Budget().SetBudget(20ms);
   LevelWriter w = Board();
   w.Scripted(1, 1, "Hostile.as", "Hostile");
   w.Scripted(2, 2, "Hostile.as", "Calm");

@@ -150,7 +150,7 @@ class HooksMisuseTest : public ::testing::TestWithParam<MisuseCase> {
  protected:
   HooksMisuseTest() {
     h.scripts.AddExtension("Exceptions", RegisterExceptionRoutines);
-    h.scripts.DeclareHook("OnLevelEnd", "void f()");
+    h.scripts.Hooks().Declare("OnLevelEnd", "void f()");
   }
 
   ScriptHarness h;
@@ -162,20 +162,20 @@ TEST_P(HooksMisuseTest, TheOtherBindingsRunAndUnloadLetsGo) {
   ASSERT_TRUE(h.Load(c.script, "misuse.as")) << h.Err();
   h.ClearOutput();
   ASSERT_TRUE(h.Run("void main()")) << h.exception;
-  h.scripts.CallHook("OnLevelEnd");
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), c.untilUnload);
 
   h.ClearOutput();
   h.scripts.Unload("misuse.as");
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), c.afterUnload);
   EXPECT_EQ(*h.Global<int>("calls", "control.as"), 3);
 
   // The name loads afresh; the control module and its binding are untouched.
   h.ClearOutput();
   ASSERT_TRUE(h.Load(kControl, "misuse.as")) << h.Err();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "control\ncontrol\n");
   EXPECT_EQ(h.Err(), "");
 }
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HooksMisuseTest, ::testing::ValuesIn(kCases),
 // and the holder can still use it after the unloaded name is loaded with other code.
 TEST(HostileUnload, AnObjectAnotherModuleHoldsOutlivesItsBindings) {
   ScriptHarness h;
-  h.scripts.DeclareHook("OnLevelEnd", "void f()");
+  h.scripts.Hooks().Declare("OnLevelEnd", "void f()");
   const std::string keeper = R"(
     shared interface IPart { void Poke(); }
     IPart@ held;
@@ -210,9 +210,9 @@ TEST(HostileUnload, AnObjectAnotherModuleHoldsOutlivesItsBindings) {
                      "part.as"))
       << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   h.scripts.Unload("part.as");
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "part poked 1\n");
   ASSERT_TRUE(h.Run("void PokeHeld()", {}, "keeper.as")) << h.exception;
 
@@ -231,7 +231,7 @@ TEST(HostileUnload, AnObjectAnotherModuleHoldsOutlivesItsBindings) {
 // way, without hooks), so the next call of the hook reads a string that does not exist.
 TEST(HostileHooks, DISABLED_AnObjectBoundByAFailedMemberInitialiserIsNeverCalled) {
   ScriptHarness h;
-  h.scripts.DeclareHook("OnLevelEnd", "void f()");
+  h.scripts.Hooks().Declare("OnLevelEnd", "void f()");
   ASSERT_TRUE(h.Load(R"(
     int Zero() { return 0; }
     class Half {
@@ -245,7 +245,7 @@ TEST(HostileHooks, DISABLED_AnObjectBoundByAFailedMemberInitialiserIsNeverCalled
   )"));
   EXPECT_FALSE(h.Run("void main()"));
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "");
 }
 

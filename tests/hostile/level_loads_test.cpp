@@ -91,7 +91,7 @@ TEST_P(BadFileTest, TheLevelInPlayStaysAndPlaysOn) {
   EXPECT_EQ(Inspect().Input(), "0");
   EXPECT_EQ(CounterTicks(), ticks);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
-  EXPECT_FALSE(game.Scripts().IsLoaded("a.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("a.as"));
 
   Play(1);
   EXPECT_EQ(CounterTicks(), ticks + 1);
@@ -280,14 +280,14 @@ TEST_F(LevelLoadTest, HostileLeavingUnloadsScriptsWhoseObjectsAreBoundAndOnTheLe
   Enter();
   ASSERT_EQ(state->CurrentLevel().Entities().size(), 3u);
   game.capture.Clear();
-  game.Scripts().CallHook("Tick", kStep);
+  game.Scripts().Hooks().CallByName("Tick", kStep);
   // The level's script is built before its records' entities are made.
   EXPECT_EQ(game.Out(), "other\nthing 1\nthing 2\n");
 
   game.app.States().SetState(nullptr, false);
-  EXPECT_FALSE(game.Scripts().IsLoaded("Game/Things.as"));
+  EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Game/Things.as"));
   game.capture.Clear();
-  game.Scripts().CallHook("Tick", kStep);
+  game.Scripts().Hooks().CallByName("Tick", kStep);
   EXPECT_EQ(game.Out(), "other\n");
   // The level the state keeps still ticks its entities, which have their objects.
   state->Tick(kStep);

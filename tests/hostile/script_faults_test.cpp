@@ -87,7 +87,7 @@ class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceC
                         protected hostile::HostileHost {
  protected:
   ScriptFaultTest() {
-    h.scripts.SetTimeBudgetClock([] { return TimeBudget::Clock::time_point{}; });
+    h.scripts.Budget().SetClock([] { return TimeBudget::Clock::time_point{}; });
   }
 };
 
@@ -207,7 +207,7 @@ TEST(HostileRecursion, ThroughToStringAndPrintEndsAtTheNestingBound) {
 TEST(HostileResize, AMillionObjectsOfOneClassDoNotEndTheProgram) {
   ScriptHarness h;
   // Making them takes a while in the sanitizer build; the budget is not what is tested.
-  h.scripts.SetTimeBudget(std::chrono::minutes(1));
+  h.scripts.Budget().SetBudget(std::chrono::minutes(1));
   ASSERT_TRUE(
       h.Load("class Victim { int n; }\n"
              "uint made = 0;\n"

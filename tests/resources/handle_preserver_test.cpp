@@ -13,7 +13,7 @@ namespace {
 TEST(ResourceHandlePreserver, CopiesOutAndAssignsBack) {
   ResourceManager manager;
   auto font = manager.GetFont(CONTENT_DIR "/FiraSans-Regular.otf");
-  ScriptManager::PreserverFactory make = ResourceHandlePreserver();
+  ReloadTracker::PreserverFactory make = ResourceHandlePreserver();
   std::unique_ptr<AngelScript::CUserType> preserver(make());
 
   AngelScript::CSerializedValue record;

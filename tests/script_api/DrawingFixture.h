@@ -22,7 +22,7 @@
 inline void AddGraphicsGroups(ScriptHarness& h) {
   for (const BindingTableRow& row : BindingTable()) {
     h.scripts.AddExtension(row.name, row.registration);
-    if (row.preserverFactory) h.scripts.AddPreservedType(row.name, row.preserverFactory);
+    if (row.preserverFactory) h.scripts.Tracker().AddPreservedType(row.name, row.preserverFactory);
     if (std::string(row.name) == "Text") break;
   }
   h.scripts.AddExtension("Exceptions", AngelScript::RegisterExceptionRoutines);

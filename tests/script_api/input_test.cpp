@@ -85,9 +85,9 @@ TEST_F(InputApi, HookDeclarationsBindAndReceiveValues) {
   ASSERT_TRUE(h.Run("void main()")) << h.exception;
   h.ClearOutput();
 
-  h.scripts.CallHook("Keyboard.Key", sf::Keyboard::Z, true);
-  h.scripts.CallHook("Joystick.Moved", std::uint32_t{3}, sf::Joystick::V, -42.5f);
-  h.scripts.CallHook("Mouse.Button", sf::Vector2f(12.f, 34.f), sf::Mouse::Right, false);
+  h.scripts.Hooks().CallByName("Keyboard.Key", sf::Keyboard::Z, true);
+  h.scripts.Hooks().CallByName("Joystick.Moved", std::uint32_t{3}, sf::Joystick::V, -42.5f);
+  h.scripts.Hooks().CallByName("Mouse.Button", sf::Vector2f(12.f, 34.f), sf::Mouse::Right, false);
   EXPECT_EQ(h.Out(),
             "key 25 true true\n"
             "axis 3 5 -42.5 true\n"

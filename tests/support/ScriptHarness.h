@@ -3,7 +3,7 @@
 // from text, functions run and globals read back.
 //
 //   ScriptHarness h;
-//   h.scripts.DeclareHook("OnLevelEnd", "void f()");  // optional, before or after Init
+//   h.scripts.Hooks().Declare("OnLevelEnd", "void f()");  // optional, before or after Init
 //   ASSERT_TRUE(h.Load("int n; void main() { n = 3; println(n); }"));  // Init()s first
 //   EXPECT_TRUE(h.Run("void main()"));
 //   EXPECT_EQ(*h.Global<int>("n"), 3);

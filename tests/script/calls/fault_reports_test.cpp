@@ -31,7 +31,7 @@ constexpr const char* kHud =
 TEST(FaultReports, HookExceptionNamesTheFileAsOnDiskOncePerBuild) {
   ScriptHarness h(ScriptHarness::Api::Game);
   ASSERT_TRUE(h.Load(kHud, "Game/Hud.as")) << h.Err();
-  for (int frame = 0; frame < 5; ++frame) h.scripts.CallHook("Tick", Timespan(15000000));
+  for (int frame = 0; frame < 5; ++frame) h.scripts.Hooks().CallByName("Tick", Timespan(15000000));
   const std::string err = h.Err();
   EXPECT_EQ(err.rfind("Script exception (Game/Hud.as:7:", 0), 0u) << err;
   EXPECT_NE(err.find("): Index out of bounds\n"
@@ -44,7 +44,7 @@ TEST(FaultReports, HookExceptionNamesTheFileAsOnDiskOncePerBuild) {
   // A new build of the file: the same fault is news again.
   h.ClearOutput();
   ASSERT_TRUE(h.Load(kHud, "Game/Hud.as")) << h.Err();
-  h.scripts.CallHook("Tick", Timespan(15000000));
+  h.scripts.Hooks().CallByName("Tick", Timespan(15000000));
   EXPECT_EQ(Count(h.Err(), "Script exception (Game/Hud.as:7:"), 1u) << h.Err();
 }
 
@@ -80,7 +80,7 @@ TEST(FaultReports, AReloadThatDropsABindingSaysWhich) {
             std::string::npos)
       << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("Tick", Timespan(15000000));
+  h.scripts.Hooks().CallByName("Tick", Timespan(15000000));
   EXPECT_EQ(h.Out(), "");
 }
 

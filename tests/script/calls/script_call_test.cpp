@@ -70,7 +70,7 @@ TEST_F(ScriptCallTest, ExceptionCarriesMessagePlaceAndStackInnermostFirst) {
 }
 
 TEST_F(ScriptCallTest, BudgetStopsTheCallAndRefusesItsNextRun) {
-  h.scripts.SetTimeBudget(std::chrono::milliseconds(20));
+  h.scripts.Budget().SetBudget(std::chrono::milliseconds(20));
   for (int run = 0; run < 2; ++run) {
     ScriptCall call(h.Engine(), Function("void Forever()"));
     EXPECT_EQ(call.Run().outcome, CallResult::Outcome::kStopped) << "run " << run;

@@ -24,7 +24,7 @@ class TimeBudgetTest : public ::testing::Test {
       ASSERT_GE(engine->RegisterGlobalFunction("void Advance()", asFUNCTION(Advance), asCALL_CDECL),
                 0);
     });
-    h.scripts.SetTimeBudgetClock(&FakeNow);
+    h.scripts.Budget().SetClock(&FakeNow);
   }
   ScriptHarness h;
 };

@@ -68,9 +68,9 @@ TEST_P(ReferenceCountsOfALargeState, ReloadsKeepingItsObjectsAndQuits) {
   SCOPED_TRACE(state.name);
   auto h = std::make_unique<ScriptHarness>();
   // Making a million objects takes a while in the sanitizer build.
-  h->scripts.SetTimeBudget(std::chrono::minutes(10));
-  h->scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType; });
-  h->scripts.AddPreservedType("string", [] { return new ScriptManager::CSimpleType<std::string>; });
+  h->scripts.Budget().SetBudget(std::chrono::minutes(10));
+  h->scripts.Tracker().AddPreservedType("array", [] { return new CArrayType; });
+  h->scripts.Tracker().AddPreservedType("string", [] { return new CSimpleType<std::string>; });
   ASSERT_TRUE(h->Load(Text(state.count, state.script))) << h->Err();
   // An edit that adds a function: the module is replaced, the objects are kept.
   ASSERT_TRUE(h->Load(Text(state.count, state.script, "int Added() { return 1; }\n"))) << h->Err();

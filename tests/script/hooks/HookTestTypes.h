@@ -48,15 +48,15 @@ inline void RegisterStandIns(AngelScript::asIScriptEngine* e) {
 
 // The application's hooks that need only the stand-ins, and the game state's two.
 inline void DeclareHooks(ScriptManager& scripts) {
-  scripts.DeclareHook("Tick", "void f(const Timespan&in)");
-  scripts.DeclareHook("Update", "void f(const Timespan&in)");
-  scripts.DeclareHook("Draw", "void f(sf::Renderer@)");
-  scripts.DeclareHook("Keyboard.Key", "void f(sf::Keyboard::Key, bool)");
-  scripts.DeclareHook("Joystick.Button", "void f(uint, uint, bool)");
-  scripts.DeclareHook("Joystick.Moved", "void f(uint, sf::Joystick::Axis, float)");
-  scripts.DeclareHook("Text.Entered", "void f(uint)");
-  scripts.DeclareHook("OnCommand", "void f(const string&in, const string&in)");
-  scripts.DeclareHook("OnLevelEnd", "void f()");
+  scripts.Hooks().Declare("Tick", "void f(const Timespan&in)");
+  scripts.Hooks().Declare("Update", "void f(const Timespan&in)");
+  scripts.Hooks().Declare("Draw", "void f(sf::Renderer@)");
+  scripts.Hooks().Declare("Keyboard.Key", "void f(sf::Keyboard::Key, bool)");
+  scripts.Hooks().Declare("Joystick.Button", "void f(uint, uint, bool)");
+  scripts.Hooks().Declare("Joystick.Moved", "void f(uint, sf::Joystick::Axis, float)");
+  scripts.Hooks().Declare("Text.Entered", "void f(uint)");
+  scripts.Hooks().Declare("OnCommand", "void f(const string&in, const string&in)");
+  scripts.Hooks().Declare("OnLevelEnd", "void f()");
 }
 
 }  // namespace hook_test

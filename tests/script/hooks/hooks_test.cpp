@@ -82,19 +82,19 @@ TEST_F(ScriptHooks, RejectionNamesTheExpectedDeclaration) {
 }
 
 TEST_F(ScriptHooks, RedeclaringKeepsTheFirstDeclaration) {
-  h.scripts.DeclareHook("Tick", "void f(uint)");
+  h.scripts.Hooks().Declare("Tick", "void f(uint)");
   LoadBinder("Tick", "M", "void M(uint n) {}");
   EXPECT_FALSE(h.Run("void Bind()"));
   EXPECT_EQ(h.exception, "Invalid declaration for hook 'Tick'\nExpects void f(const Timespan&in)");
 }
 
 TEST_F(ScriptHooks, CallsWithoutBindingsDoNothing) {
-  h.scripts.CallHook("Tick", Timespan(15ms));  // before Init: no engine yet
+  h.scripts.Hooks().CallByName("Tick", Timespan(15ms));  // before Init: no engine yet
   LoadBinder("Tick", "M", "void M(const Timespan&in t) { println('called'); }");
   h.ClearOutput();
-  h.scripts.CallHook("Tick", Timespan(15ms));
-  h.scripts.CallHook("Undeclared", Timespan(15ms));
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("Tick", Timespan(15ms));
+  h.scripts.Hooks().CallByName("Undeclared", Timespan(15ms));
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "");
   EXPECT_EQ(h.Err(), "");
 }
@@ -110,34 +110,38 @@ TEST_F(ScriptHooks, ArgumentsArriveInDeclarationOrder) {
   FakeTarget target{42};
   const ArgumentCase cases[] = {
       {"Tick", "void M(const Timespan&in t) { println(t.Nanoseconds); }",
-       [](ScriptManager& s) { s.CallHook("Tick", Timespan(15ms)); }, "15000000\n"},
+       [](ScriptManager& s) { s.Hooks().CallByName("Tick", Timespan(15ms)); }, "15000000\n"},
       {"Keyboard.Key",
        "void M(sf::Keyboard::Key k, bool down) { println(k == sf::Keyboard::Key::B); "
        "println(int(k)); println(down); }",
-       [](ScriptManager& s) { s.CallHook("Keyboard.Key", Key::B, true); }, "true\n1\ntrue\n"},
+       [](ScriptManager& s) { s.Hooks().CallByName("Keyboard.Key", Key::B, true); },
+       "true\n1\ntrue\n"},
       {"Keyboard.Key", "void M(sf::Keyboard::Key k, bool down) { println(int(k)); println(down); }",
-       [](ScriptManager& s) { s.CallHook("Keyboard.Key", Key::Escape, false); }, "36\nfalse\n"},
+       [](ScriptManager& s) { s.Hooks().CallByName("Keyboard.Key", Key::Escape, false); },
+       "36\nfalse\n"},
       {"Joystick.Button",
        "void M(uint j, uint b, bool down) { println(j); println(b == 4000000000); println(down); }",
-       [](ScriptManager& s) { s.CallHook("Joystick.Button", 3u, 4000000000u, true); },
+       [](ScriptManager& s) { s.Hooks().CallByName("Joystick.Button", 3u, 4000000000u, true); },
        "3\ntrue\ntrue\n"},
       {"Joystick.Moved",
        "void M(uint j, sf::Joystick::Axis a, float p) { println(j); "
        "println(a == sf::Joystick::Axis::PovY); println(p); }",
-       [](ScriptManager& s) { s.CallHook("Joystick.Moved", 2u, Axis::PovY, -37.5f); },
+       [](ScriptManager& s) { s.Hooks().CallByName("Joystick.Moved", 2u, Axis::PovY, -37.5f); },
        "2\ntrue\n-37.5\n"},
       {"Text.Entered", "void M(uint c) { println(c); }",
-       [](ScriptManager& s) { s.CallHook("Text.Entered", static_cast<std::uint32_t>('0')); },
+       [](ScriptManager& s) {
+         s.Hooks().CallByName("Text.Entered", static_cast<std::uint32_t>('0'));
+       },
        "48\n"},
       {"OnCommand", "void M(const string&in a, const string&in b) { println(a + ' ' + b); }",
        [](ScriptManager& s) {
-         s.CallHook("OnCommand", std::string("01"), std::string("TURN_LEFT"));
+         s.Hooks().CallByName("OnCommand", std::string("01"), std::string("TURN_LEFT"));
        },
        "01 TURN_LEFT\n"},
       {"Draw", "void M(sf::Renderer@ r) { println(r.Id); }",
-       [&](ScriptManager& s) { s.CallHook("Draw", &target); }, "42\n"},
+       [&](ScriptManager& s) { s.Hooks().CallByName("Draw", &target); }, "42\n"},
       {"OnLevelEnd", "void M() { println('ended'); }",
-       [](ScriptManager& s) { s.CallHook("OnLevelEnd"); }, "ended\n"},
+       [](ScriptManager& s) { s.Hooks().CallByName("OnLevelEnd"); }, "ended\n"},
   };
   for (const ArgumentCase& c : cases) {
     ScriptHarness fresh;  // no bindings left from the cases before
@@ -161,13 +165,13 @@ TEST_F(ScriptHooks, AddingTwiceBindsOnceAndRemovingDropsTheReference) {
   ASSERT_TRUE(h.Run("void Bind()"));
   EXPECT_EQ(ScriptHarness::RefCount(obj), before + 1);
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "called\n");
 
   ASSERT_TRUE(h.Run("void Unbind()"));
   EXPECT_EQ(ScriptHarness::RefCount(obj), before);
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "");
 }
 
@@ -187,10 +191,10 @@ TEST_F(ScriptHooks, ObjectRemovingItsLastBindingLivesUntilTheCallEnds) {
              "void Bind() { A().Bind(); b.Bind(); }\n"));
   ASSERT_TRUE(h.Run("void Bind()"));
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "after remove 5\nstill called 5\nnext binding\ndestroyed\n");
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "next binding\n");
 }
 
@@ -211,10 +215,10 @@ TEST_F(ScriptHooks, AfterAReloadOnlyTheFirstBindingOfAnObjectFollowsIt) {
   for (std::size_t at; (at = v2.find("'v1 ")) != std::string::npos;) v2.replace(at, 4, "'v2 ");
 
   ASSERT_TRUE(h.Load(v1)) << h.Err();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   ASSERT_TRUE(h.Load(v2)) << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "v2 first 2\nv1 second 1\n");
 
   // The copy is followed with its own callback: the next reload moves it again.
@@ -222,7 +226,7 @@ TEST_F(ScriptHooks, AfterAReloadOnlyTheFirstBindingOfAnObjectFollowsIt) {
   for (std::size_t at; (at = v3.find("'v2 ")) != std::string::npos;) v3.replace(at, 4, "'v3 ");
   ASSERT_TRUE(h.Load(v3)) << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "v3 first 3\nv1 second 1\n");
 }
 
@@ -249,7 +253,7 @@ TEST_F(ScriptHooks, AfterAReloadOfManyBoundObjectsEachFirstBindingFollowsItsObje
     next.replace(next.find(from), from.size(), std::string("'") + version + " first");
     ASSERT_TRUE(h.Load(next)) << h.Err();
     h.ClearOutput();
-    h.scripts.CallHook("OnLevelEnd");
+    h.scripts.Hooks().CallByName("OnLevelEnd");
     EXPECT_EQ(h.Out(), expected(version));
   }
 }

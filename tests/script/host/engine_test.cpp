@@ -78,7 +78,7 @@ TEST(ScriptEngineInit, RecursionWithoutEndRaisesStackOverflow) {
   ScriptHarness h;
   // The recursion ends at the call-stack bound; a budget on a loaded machine must not
   // stop it first.
-  h.scripts.SetTimeBudgetClock([] { return TimeBudget::Clock::time_point{}; });
+  h.scripts.Budget().SetClock([] { return TimeBudget::Clock::time_point{}; });
   ASSERT_TRUE(
       h.Load("int depth;\n"
              "void f() { depth++; f(); }\n"
@@ -109,7 +109,7 @@ TEST(ScriptEngineShutdown, DestroysRemainingScriptObjects) {
   {
     ScriptManager scripts;
     AddStandardExtensions(scripts);
-    scripts.DeclareHook("OnLevelEnd", "void f()");
+    scripts.Hooks().Declare("OnLevelEnd", "void f()");
     scripts.Init();
     CScriptBuilder builder;
     builder.StartNewModule(scripts.GetEngine(), "shutdown.as");

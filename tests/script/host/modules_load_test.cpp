@@ -49,15 +49,16 @@ TEST_F(ModulesTest, FileIsBuiltAsItsLowerCaseNameAndFoundWhateverTheCase) {
   EXPECT_FALSE(h.scripts.LoadFromFile("Game/Robot.as"));
   // Compiler messages name the section after the lower-case script name.
   EXPECT_NE(h.Err().find("Angelscript error (Game/Robot.as:2:"), std::string::npos) << h.Err();
-  EXPECT_FALSE(h.scripts.IsLoaded("Game/Robot.as")) << "a failed first load is not loaded";
+  EXPECT_FALSE(h.scripts.Modules().IsLoaded("Game/Robot.as"))
+      << "a failed first load is not loaded";
 
   folder.Write("Game/Robot.as", "int n = 4;\n");
   ASSERT_TRUE(h.scripts.LoadFromFile("Game/Robot.as"));
   ASSERT_NE(h.Engine()->GetModule("game/robot.as", asGM_ONLY_IF_EXISTS), nullptr);
   EXPECT_EQ(h.Engine()->GetModule("Game/Robot.as", asGM_ONLY_IF_EXISTS), nullptr);
-  EXPECT_TRUE(h.scripts.IsLoaded("GAME/ROBOT.AS"));
-  EXPECT_TRUE(h.scripts.IsLoaded("game/robot.as"));
-  EXPECT_FALSE(h.scripts.IsLoaded("Game\\Robot.as")) << "separators are not normalised";
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("GAME/ROBOT.AS"));
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("game/robot.as"));
+  EXPECT_FALSE(h.scripts.Modules().IsLoaded("Game\\Robot.as")) << "separators are not normalised";
 }
 
 TEST_F(ModulesTest, FileReadingDropsNulBytesAndFailsQuietlyOnMissingFiles) {
@@ -93,7 +94,7 @@ TEST_F(ModulesTest, StreamTextIsLoaded) {
   sf::MemoryInputStream stream;
   stream.open(text.data(), text.size());
   ASSERT_TRUE(h.scripts.LoadFromStream("Level/Embedded.as", stream));
-  EXPECT_TRUE(h.scripts.IsLoaded("level/embedded.as"));
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("level/embedded.as"));
   EXPECT_EQ(Get<int>("n", "level/embedded.as"), 6);
 
   // From a later position the stream yields less than its size.
@@ -127,7 +128,7 @@ TEST_F(ModulesTest, OnLoadRunsFirstAndOnReloadAfterAndBothAreRemoved) {
 TEST_F(ModulesTest, ScriptExceptionInOnLoadStillLoads) {
   ASSERT_TRUE(Load("int n = 1; void OnLoad() { n = 2; int[] a; a[3] = 1; n = 3; }"));
   EXPECT_EQ(Get<int>("n"), 2);
-  EXPECT_TRUE(h.scripts.IsLoaded("test.as"));
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("test.as"));
 }
 
 TEST_F(ModulesTest, CompileErrorOnReloadKeepsTheRunningModuleAndItsState) {
@@ -151,14 +152,14 @@ TEST_F(ModulesTest, EmptyTextFailsCleanly) {
   EXPECT_FALSE(h.scripts.LoadFromMemory("empty.as", nullptr, 0));
   EXPECT_FALSE(Load("", "empty.as"));
   EXPECT_FALSE(Load("// nothing here\n", "empty.as"));
-  EXPECT_FALSE(h.scripts.IsLoaded("empty.as"));
+  EXPECT_FALSE(h.scripts.Modules().IsLoaded("empty.as"));
 
   // A loaded script whose new text is empty keeps running, also where every build gets a
   // section of the host's own (as the game's shared class) that would build alone.
   ASSERT_TRUE(Load("int n = 5;"));
   EXPECT_FALSE(Load(""));
   EXPECT_EQ(Get<int>("n"), 5);
-  h.scripts.SetPreBuildCallback([](asIScriptModule* module) {
+  h.scripts.Modules().SetPreBuildCallback([](asIScriptModule* module) {
     module->AddScriptSection("shared", "shared class Base {}");
     return true;
   });
@@ -205,7 +206,7 @@ TEST_F(ModulesTest, KeepsAWideConstantInIdsFreedByAShrunkScript) {
 
 TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
   std::string seen;
-  h.scripts.SetPreBuildCallback([&seen](asIScriptModule* module) {
+  h.scripts.Modules().SetPreBuildCallback([&seen](asIScriptModule* module) {
     seen = module->GetName();
     module->AddScriptSection("shared", "shared abstract class Base { int Value() { return 1; } }");
     return true;
@@ -220,12 +221,12 @@ TEST_F(ModulesTest, PreBuildCallbackSeesTheScratchModuleAndCanRefuse) {
   }
   EXPECT_EQ(seen, "!!ScratchSpace!!");
 
-  h.scripts.SetPreBuildCallback([](asIScriptModule*) { return false; });
+  h.scripts.Modules().SetPreBuildCallback([](asIScriptModule*) { return false; });
   asIScriptModule* running = Module();
   EXPECT_FALSE(Load(text));
   EXPECT_EQ(Module(), running);
 
-  h.scripts.SetPreBuildCallback({});
+  h.scripts.Modules().SetPreBuildCallback({});
   EXPECT_FALSE(Load(text)) << "without the callback Base is unknown";
   EXPECT_TRUE(Load("int n = 3;"));
 }
@@ -269,7 +270,7 @@ TEST_F(ModulesTest, UnloadForgetsTheScriptSoTheNextLoadIsAFirstLoad) {
       "void OnReload() { reloads++; }";
   ASSERT_TRUE(Load(text, "Twice.as"));
   h.scripts.Unload("TWICE.AS");
-  EXPECT_FALSE(h.scripts.IsLoaded("twice.as"));
+  EXPECT_FALSE(h.scripts.Modules().IsLoaded("twice.as"));
   ASSERT_TRUE(Load(text, "Twice.as"));
   EXPECT_EQ(Get<int>("loads", "twice.as"), 1);
   EXPECT_EQ(Get<int>("reloads", "twice.as"), 0);
@@ -286,7 +287,7 @@ TEST_F(ModulesTest, GlobalInitialisersRunOncePerLoad) {
   ASSERT_TRUE(Load(bindingText)) << h.Err();
   EXPECT_EQ(h.Out(), "initialised\n");
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "end\n") << "one listener, bound once";
   h.ClearOutput();
   ASSERT_TRUE(Load(bindingText)) << h.Err();
@@ -305,7 +306,7 @@ TEST_F(ModulesTest, UnloadingTwoModulesBoundToOneHookReleasesEachItsOwn) {
   h.scripts.Unload("a.as");
   EXPECT_EQ(h.Out(), "a gone\n");
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "b end\n");
   h.ClearOutput();
   h.scripts.Unload("b.as");
@@ -359,7 +360,8 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheRunningOneWithItsState) {
   ASSERT_TRUE(Load(text)) << h.Err();
   ASSERT_TRUE(Call("step"));
   int copies = 0;
-  h.scripts.TrackObject(h.GlobalObject("f", "test.as"), [&copies](asIScriptObject*) { ++copies; });
+  h.scripts.Tracker().TrackObject(h.GlobalObject("f", "test.as"),
+                                  [&copies](asIScriptObject*) { ++copies; });
 
   failEverySecond = true;
   calls = 1;  // the new module's initialisation is the second call
@@ -367,14 +369,14 @@ TEST_F(FlakyInitTest, ModuleThatCannotTakeOverLeavesTheRunningOneWithItsState) {
   ASSERT_NE(Module(), nullptr) << "the running module stays";
   EXPECT_EQ(*static_cast<int*>(h.GlobalObject("f", "test.as")->GetAddressOfProperty(0)), 4)
       << "with its state";
-  EXPECT_TRUE(h.scripts.IsLoaded("test.as"));
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("test.as"));
   failEverySecond = false;
   ASSERT_TRUE(Load(text, "other.as")) << h.Err();
   failEverySecond = true;
   calls = 1;  // the next initialisation is the second
   EXPECT_FALSE(Load(text, "other.as"));
   h.scripts.Unload("other.as");
-  EXPECT_FALSE(h.scripts.IsLoaded("other.as")) << "unloading forgets it all the same";
+  EXPECT_FALSE(h.scripts.Modules().IsLoaded("other.as")) << "unloading forgets it all the same";
 
   failEverySecond = false;
   ASSERT_TRUE(Load(text)) << h.Err();
@@ -405,8 +407,9 @@ TEST(ModuleIncludes, AFileIsIncludedOnceAndItsIncludersAreKnown) {
   EXPECT_TRUE(h.scripts.LoadFromFile("Game/A.as")) << h.Err();
   EXPECT_EQ(h.Err().find("already exists"), std::string::npos) << h.Err();
 
-  EXPECT_EQ(h.scripts.ModulesIncluding("Game/B.as"), std::vector<std::string>{"Game/A.as"});
-  EXPECT_TRUE(h.scripts.ModulesIncluding("Game/Nothing.as").empty());
+  EXPECT_EQ(h.scripts.Modules().ModulesIncluding("Game/B.as"),
+            std::vector<std::string>{"Game/A.as"});
+  EXPECT_TRUE(h.scripts.Modules().ModulesIncluding("Game/Nothing.as").empty());
   // A file emptied by an editor between truncating and writing is no edit of a loaded
   // script; one that cannot be read is said once, and the running build stays.
   write("Game/A.as", "");
@@ -419,7 +422,7 @@ TEST(ModuleIncludes, AFileIsIncludedOnceAndItsIncludersAreKnown) {
   const std::string line = "Game/A.as: cannot be read; the running build stays until it can\n";
   EXPECT_NE(err.find(line), std::string::npos) << err;
   EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "said twice:\n" << err;
-  EXPECT_TRUE(h.scripts.IsLoaded("Game/A.as"));
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("Game/A.as"));
 
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);

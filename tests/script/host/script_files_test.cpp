@@ -70,13 +70,13 @@ bool ExpectedPattern(const std::string& text, std::regex* pattern, std::string* 
 void CallHookFromScript(const std::string& hook) {
   auto* scripts =
       static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
-  scripts->CallHook(hook);
+  scripts->Hooks().CallByName(hook);
 }
 
 void CallHookWithStrings(const std::string& hook, const std::string& a, const std::string& b) {
   auto* scripts =
       static_cast<ScriptManager*>(asGetActiveContext()->GetEngine()->GetUserData(17735));
-  scripts->CallHook(hook, a, b);
+  scripts->Hooks().CallByName(hook, a, b);
 }
 
 class ScriptFileTest : public ::testing::TestWithParam<std::string> {};
@@ -95,9 +95,9 @@ TEST_P(ScriptFileTest, PrintsExpectedOutput) {
     e->RegisterGlobalFunction("void CallHook(const string&in, const string&in, const string&in)",
                               asFUNCTION(CallHookWithStrings), asCALL_CDECL);
   });
-  h.scripts.DeclareHook("OnLevelEnd", "void f()");
-  h.scripts.DeclareHook("Text.Entered", "void f(uint)");
-  h.scripts.DeclareHook("OnCommand", "void f(const string&in, const string&in)");
+  h.scripts.Hooks().Declare("OnLevelEnd", "void f()");
+  h.scripts.Hooks().Declare("Text.Entered", "void f(uint)");
+  h.scripts.Hooks().Declare("OnCommand", "void f(const string&in, const string&in)");
   h.Init();
   h.ClearOutput();
 

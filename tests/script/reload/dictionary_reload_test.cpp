@@ -24,8 +24,9 @@ class DictionaryReloadTest : public ReloadTest,
  protected:
   DictionaryReloadTest() {
     h.scripts.AddExtension("Dictionary", &RegisterDictionary);
-    h.scripts.AddPreservedType("dictionary", [] { return new CDictionaryType(); });
-    h.scripts.AddPreservedType("dictionaryValue", [] { return new CDictionaryValueType(); });
+    h.scripts.Tracker().AddPreservedType("dictionary", [] { return new CDictionaryType(); });
+    h.scripts.Tracker().AddPreservedType("dictionaryValue",
+                                         [] { return new CDictionaryValueType(); });
   }
 };
 

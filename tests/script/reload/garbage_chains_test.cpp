@@ -129,8 +129,8 @@ TEST_F(GarbageChainsTest, AnObjectKeptByItsHolderKeepsWhatItReaches) {
       << h.Err();
   asIScriptObject* held = h.GlobalObject("head", "test.as");
   held->AddRef();  // as an entity holds its object
-  h.scripts.TrackObject(
-      held, [](asIScriptObject*) {}, true);
+  h.scripts.Tracker().TrackObject(
+      held, [](asIScriptObject*) {}, /*movesHooks=*/false, /*holderKeepsIt=*/true);
   ASSERT_TRUE(Load("int gone;")) << h.Err();
   h.Engine()->GarbageCollect(asGC_FULL_CYCLE);
   int length = 0;
@@ -138,7 +138,7 @@ TEST_F(GarbageChainsTest, AnObjectKeptByItsHolderKeepsWhatItReaches) {
        node = *static_cast<asIScriptObject**>(node->GetAddressOfProperty(0)))
     ++length;
   EXPECT_EQ(length, 10);
-  h.scripts.UntrackObject(held);
+  h.scripts.Tracker().UntrackObject(held);
   held->Release();
 }
 

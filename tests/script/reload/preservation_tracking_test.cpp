@@ -23,7 +23,7 @@ class TrackingTest : public ReloadTest {
   }
 
   std::vector<asIScriptObject*> copies;  // what a callback was told
-  ScriptManager::ReplacedCallback Record() {
+  ReloadTracker::ReplacedCallback Record() {
     return [this](asIScriptObject* copy) { copies.push_back(copy); };
   }
 };
@@ -35,8 +35,8 @@ TEST_F(TrackingTest, CallbackIsToldTheCopyAndFollowsItFromThenOn) {
   ASSERT_TRUE(Call("step"));
   asIScriptObject* old = Object("f");
   bool second = false;
-  h.scripts.TrackObject(old, Record());
-  h.scripts.TrackObject(old, [&second](asIScriptObject*) { second = true; });
+  h.scripts.Tracker().TrackObject(old, Record());
+  h.scripts.Tracker().TrackObject(old, [&second](asIScriptObject*) { second = true; });
 
   ASSERT_TRUE(Load(kFoo));
   ASSERT_EQ(copies.size(), 1u);
@@ -56,7 +56,7 @@ TEST_F(TrackingTest, ObjectHeldOnlyByNativeCodeIsRecreated) {
   asIScriptObject* const old = Object("f");
   asIScriptObject* held = old;
   held->AddRef();  // as a native holder such as an entity does
-  h.scripts.TrackObject(held, [&](asIScriptObject* copy) {
+  h.scripts.Tracker().TrackObject(held, [&](asIScriptObject* copy) {
     copy->AddRef();
     held->Release();
     held = copy;
@@ -74,10 +74,10 @@ TEST_F(TrackingTest, DeadOrUntrackedObjectsAreNotFollowed) {
   ASSERT_TRUE(
       Load("class Foo { int x; } Foo@ f = Foo(); Foo@ g = Foo();\n"
            "void step() { @f = null; }"));
-  h.scripts.TrackObject(Object("f"), Record());
+  h.scripts.Tracker().TrackObject(Object("f"), Record());
   asIScriptObject* g = Object("g");
-  h.scripts.TrackObject(g, Record());
-  h.scripts.UntrackObject(g);
+  h.scripts.Tracker().TrackObject(g, Record());
+  h.scripts.Tracker().UntrackObject(g);
   ASSERT_TRUE(Call("step"));  // f's object dies while followed
   ASSERT_TRUE(Load("class Foo { int x; } Foo@ f; Foo@ g; void step() {}"));
   EXPECT_TRUE(copies.empty());
@@ -86,18 +86,18 @@ TEST_F(TrackingTest, DeadOrUntrackedObjectsAreNotFollowed) {
 TEST_F(TrackingTest, NewObjectAtADeadObjectsAddressIsFollowed) {
   ASSERT_TRUE(Load("class Foo { int x; } Foo@ f = Foo(); void step() { @f = Foo(); }"));
   asIScriptObject* first = Object("f");
-  h.scripts.TrackObject(first, Record());
+  h.scripts.Tracker().TrackObject(first, Record());
   // The allocator mostly hands a freed block straight back; try a few times.
   for (int tries = 0; tries < 50 && Object("f") != first; ++tries) ASSERT_TRUE(Call("step"));
   if (Object("f") != first) GTEST_SKIP() << "no object was made at the dead one's address";
-  h.scripts.TrackObject(Object("f"), Record());
+  h.scripts.Tracker().TrackObject(Object("f"), Record());
   ASSERT_TRUE(Load("class Foo { int x; } Foo@ f; void step() {}"));
   EXPECT_EQ(copies.size(), 1u);
 }
 
 TEST_F(TrackingTest, ObjectWhoseClassIsGoneIsDroppedWithoutCallback) {
   ASSERT_TRUE(Load(kFoo));
-  h.scripts.TrackObject(Object("f"), Record());
+  h.scripts.Tracker().TrackObject(Object("f"), Record());
   ASSERT_TRUE(Load("int n;"));
   ASSERT_TRUE(Load(kFoo));
   EXPECT_TRUE(copies.empty());
@@ -106,7 +106,7 @@ TEST_F(TrackingTest, ObjectWhoseClassIsGoneIsDroppedWithoutCallback) {
 TEST_F(TrackingTest, OnlyTheReloadedModulesObjectsAreFollowed) {
   ASSERT_TRUE(Load(kFoo, "a.as"));
   ASSERT_TRUE(Load(kFoo, "b.as"));
-  h.scripts.TrackObject(Object("f", "b.as"), Record());
+  h.scripts.Tracker().TrackObject(Object("f", "b.as"), Record());
   ASSERT_TRUE(Load(kFoo, "a.as"));
   EXPECT_TRUE(copies.empty());
   ASSERT_TRUE(Load(kFoo, "b.as"));
@@ -124,7 +124,7 @@ class FollowFromScriptTest : public TrackingTest {
   }
   void Follow() {
     auto* object = static_cast<asIScriptObject*>(asGetActiveContext()->GetThisPointer(0));
-    h.scripts.TrackObject(object, Record());
+    h.scripts.Tracker().TrackObject(object, Record());
   }
 };
 
@@ -196,7 +196,7 @@ void RegisterAppTypes(asIScriptEngine* e) {
 }
 
 // Counts what it copies, to tell which factory made it.
-struct CountingPreserver : ScriptManager::CSimpleType<Copyable> {
+struct CountingPreserver : CSimpleType<Copyable> {
   explicit CountingPreserver(int* stores) : stores(stores) {}
   void Store(CSerializedValue* value, void* address) override {
     ++*stores;
@@ -209,12 +209,15 @@ class AppTypesTest : public ReloadTest {
  protected:
   AppTypesTest() {
     h.scripts.AddExtension("App types", RegisterAppTypes);
-    h.scripts.AddPreservedType("Copyable", [this] { return new CountingPreserver(&first); });
+    h.scripts.Tracker().AddPreservedType("Copyable",
+                                         [this] { return new CountingPreserver(&first); });
     // The second factory for one name replaces the first.
-    h.scripts.AddPreservedType("Copyable", [this] { return new CountingPreserver(&second); });
+    h.scripts.Tracker().AddPreservedType("Copyable",
+                                         [this] { return new CountingPreserver(&second); });
     // A value type elsewhere may share a reference type's plain name; its preserver
     // must never be handed a test::Thing.
-    h.scripts.AddPreservedType("Thing", [this] { return new CountingPreserver(&thingStores); });
+    h.scripts.Tracker().AddPreservedType("Thing",
+                                         [this] { return new CountingPreserver(&thingStores); });
   }
   int first = 0;
   int second = 0;

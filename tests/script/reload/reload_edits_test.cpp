@@ -131,37 +131,37 @@ const char* kHooked =
 
 TEST_F(HookedEditsTest, BoundObjectKeepsItsMembersAndRunsTheNewMethod) {
   ASSERT_TRUE(Load(kHooked)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "v1 1\nv1 2\n");
   h.ClearOutput();
 
   std::string v2 = kHooked;
   v2.replace(v2.find("'v1 '"), 5, "'v2 '");
   ASSERT_TRUE(Load(v2)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   // The old object is gone; its copy, held by the binding alone, carries on.
   EXPECT_EQ(h.Out(), "gone\nv2 3\n");
   h.ClearOutput();
 
   ASSERT_TRUE(Load(v2)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "gone\nv2 4\n");
 }
 
 TEST_F(HookedEditsTest, BoundObjectWhoseClassIsRemovedIsLetGo) {
   ASSERT_TRUE(Load(kHooked)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   h.ClearOutput();
   ASSERT_TRUE(Load("int other = 1;")) << h.Err();
   EXPECT_EQ(h.Out(), "gone\n") << "the binding's reference was released";
   h.ClearOutput();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "");
 
   // The class back again: nothing was left behind to follow.
   ASSERT_TRUE(Load(kHooked)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "");
 }
 
@@ -169,26 +169,26 @@ TEST_F(HookedEditsTest, BoundMethodRemovedLeavesTheBindingSilent) {
   ASSERT_TRUE(Load(kHooked)) << h.Err();
   ASSERT_TRUE(Load("class Player { int hits; }")) << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "");
   ASSERT_TRUE(Load(kHooked)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "") << "a binding that lost its method stays without one";
 }
 
 TEST_F(HookedEditsTest, FailedReloadKeepsBindingsOnTheRunningCode) {
   ASSERT_TRUE(Load(kHooked)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_FALSE(Load(std::string(kHooked) + "syntax error here"));
   h.ClearOutput();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "v1 2\n");
   h.ClearOutput();
 
   std::string v2 = kHooked;
   v2.replace(v2.find("'v1 '"), 5, "'v2 '");
   ASSERT_TRUE(Load(v2)) << h.Err();
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
   EXPECT_EQ(h.Out(), "gone\nv2 3\n");
 }
 
@@ -199,11 +199,11 @@ TEST_F(HookedEditsTest, GlobalInitialisersBindOnlyTheModulesOwnObjects) {
       "P p;\n";
   ASSERT_TRUE(Load(text)) << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "hit\n");
   ASSERT_TRUE(Load(text)) << h.Err();
   h.ClearOutput();
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   // The reload's new global binds its own object and the old object's binding moved
   // to its copy, which is that same global.
   EXPECT_EQ(h.Out(), "hit\n");
@@ -220,8 +220,8 @@ TEST_F(HookedEditsTest, UnloadLetsGoOfTheModulesObjectsAndBindings) {
   h.ClearOutput();
   h.scripts.Unload("HOOKED.AS");
   EXPECT_EQ(h.Out(), "gone\n");
-  h.scripts.CallHook("Text.Entered", std::uint32_t(48));
-  h.scripts.CallHook("OnLevelEnd");
+  h.scripts.Hooks().CallByName("Text.Entered", std::uint32_t(48));
+  h.scripts.Hooks().CallByName("OnLevelEnd");
   EXPECT_EQ(h.Out(), "gone\nother\n") << "the other module's bindings stay";
 }
 

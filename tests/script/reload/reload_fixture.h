@@ -13,11 +13,10 @@
 class ReloadTest : public ::testing::Test {
  protected:
   ReloadTest() {
-    h.scripts.AddPreservedType("array", [] { return new ScriptManager::CArrayType; });
-    h.scripts.AddPreservedType("string",
-                               [] { return new ScriptManager::CSimpleType<std::string>; });
-    h.scripts.DeclareHook("OnLevelEnd", "void f()");
-    h.scripts.DeclareHook("Text.Entered", "void f(uint)");
+    h.scripts.Tracker().AddPreservedType("array", [] { return new CArrayType; });
+    h.scripts.Tracker().AddPreservedType("string", [] { return new CSimpleType<std::string>; });
+    h.scripts.Hooks().Declare("OnLevelEnd", "void f()");
+    h.scripts.Hooks().Declare("Text.Entered", "void f(uint)");
   }
 
   // After the constructors, which may add extensions.
