@@ -49,7 +49,7 @@ void PrintClockLines(std::ostream& out, Timestamp now, Timespan precision) {
 }
 
 Application::Application()
-    : stateManager(std::make_unique<StateManager>(this)),
+    : stateManager(std::make_unique<StateManager>()),
       files(std::make_unique<LinuxFileSystem>()),
       saveStore(std::make_unique<SaveStore>(*files, DataFolder())) {
   PrintClockLines(std::cout, Now(), MeasureClockPrecision(&Now));
