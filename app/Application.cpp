@@ -21,8 +21,8 @@
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
 #include "script/calls/FaultLog.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
+#include "script_api/UserData.h"
 #include "storage/DataFolder.h"
 #include "storage/LinuxFileSystem.h"
 #include "storage/SaveStore.h"
@@ -120,8 +120,8 @@ void Application::Init() {
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();
-  user_data::Set<user_data::EngineKey::kWindow>(engine, Get<sf::RenderWindow>());
-  user_data::Set<user_data::EngineKey::kDefaultFont>(engine, Get<sf::Font>());
+  user_data::Set<user_data::kWindow>(engine, Get<sf::RenderWindow>());
+  user_data::Set<user_data::kDefaultFont>(engine, Get<sf::Font>());
 
   DeclareApplicationHooks(scripts);
 

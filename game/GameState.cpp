@@ -14,8 +14,8 @@
 #include "game/EntityApi.h"
 #include "game/GameHooks.h"
 #include "game/LevelLoader.h"
+#include "game/UserData.h"
 #include "game/WorkingPaths.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
 
 using namespace AngelScript;
@@ -40,10 +40,10 @@ GameState::~GameState() {
   ++busy;
   if (services.scripts && services.scripts->GetEngine()) {
     asIScriptEngine* engine = services.scripts->GetEngine();
-    if (user_data::Get<user_data::EngineKey::kLevel>(engine) == &level)
-      user_data::Set<user_data::EngineKey::kLevel>(engine, nullptr);
-    if (user_data::Get<user_data::EngineKey::kGameState>(engine) == this)
-      user_data::Set<user_data::EngineKey::kGameState>(engine, nullptr);
+    if (user_data::Get<user_data::kLevel>(engine) == &level)
+      user_data::Set<user_data::kLevel>(engine, nullptr);
+    if (user_data::Get<user_data::kGameState>(engine) == this)
+      user_data::Set<user_data::kGameState>(engine, nullptr);
   }
 }
 
@@ -51,7 +51,7 @@ void GameState::LoadLevelFromScript(const std::string& path) {
   asIScriptContext* context = asGetActiveContext();
   if (!context) return;
   // Without a game state (at exit) there is nothing to load a level into.
-  if (GameState* state = user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()))
+  if (GameState* state = user_data::Get<user_data::kGameState>(context->GetEngine()))
     state->LoadLevel(path);
 }
 
@@ -59,7 +59,7 @@ namespace {
 
 GameState* StateOfScript() {
   asIScriptContext* context = asGetActiveContext();
-  return context ? user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()) : nullptr;
+  return context ? user_data::Get<user_data::kGameState>(context->GetEngine()) : nullptr;
 }
 
 void PauseFromScript(bool paused) {
@@ -144,9 +144,9 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     // Reached through engine user data rather than bound to this object: the function
     // stays registered after the state is gone, and a script destructor run at exit may
     // still call it.
-    user_data::Set<user_data::EngineKey::kGameState>(engine, this);
+    user_data::Set<user_data::kGameState>(engine, this);
     DeclareScriptInterface(*scripts);
-    user_data::Set<user_data::EngineKey::kLevel>(engine, &level);
+    user_data::Set<user_data::kLevel>(engine, &level);
 
     scriptFolder.SetHost(scripts);
     scriptFolder.LoadAll();
@@ -160,8 +160,7 @@ void GameState::OnLeave(sf::RenderTarget*) {
   ScriptManager* scripts = services.scripts;
   if (!scripts) return;
   scripts->SetPreBuildCallback(nullptr);
-  if (scripts->GetEngine())
-    user_data::Set<user_data::EngineKey::kLevel>(scripts->GetEngine(), nullptr);
+  if (scripts->GetEngine()) user_data::Set<user_data::kLevel>(scripts->GetEngine(), nullptr);
   // Entering again lists the folder afresh.
   scriptFolder.UnloadAll();
 }
