@@ -6,9 +6,9 @@ may include its own layer's headers and those of layers below it; an include of 
 layer, or of tests/, bench/ or fuzz/, is reported with its file and line. So is a forward
 declaration ('class X;', 'struct X;') of a class that a header of a higher layer defines:
 it ties the lower layer to the higher one as an include would, but no build can see it.
-The user-data keys that layers declare ('EngineKey kName{number}', 'ContextKey ...') must
-all differ. The README's layout table must list every layer, in the same order, and every
-other top-level folder.
+The user-data keys that layers declare must all differ, and be declared in the one form
+the check reads: 'EngineKey kName{number}' or 'ContextKey kName{number}'. The README's
+layout table must list every layer, in the same order, and every other top-level folder.
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the folder above this script's)
 Exit status 0 when everything holds, 1 with one line per fault otherwise.
@@ -180,6 +180,10 @@ def check_declarations(root, layers):
 
 USER_DATA_KEY = re.compile(
     r"\b(EngineKey|ContextKey)\s+(k\w+)\s*\{\s*(0[xX][0-9a-fA-F]+|\d+)\s*\}")
+# A key made any other way would escape the comparison.
+OTHER_USER_DATA_KEY = re.compile(
+    r"\b(?:EngineKey|ContextKey)\s*[({]|\b(?:EngineKey|ContextKey)\s+\w+\s*=|"
+    r"_cast\s*<\s*(?:user_data::)?(?:EngineKey|ContextKey)\s*>")
 
 
 def check_user_data_keys(root, layers):
@@ -198,6 +202,10 @@ def check_user_data_keys(root, layers):
                               f"the number of {first[number][0]} ({first[number][1]})")
             else:
                 first[number] = (match.group(2), where)
+        for match in OTHER_USER_DATA_KEY.finditer(code):
+            line = code.count("\n", 0, match.start()) + 1
+            faults.append(f"{relative}:{line}: a user-data key made otherwise than as "
+                          f"'EngineKey kName{{number}}' or 'ContextKey kName{{number}}'")
     return faults
 
 
