@@ -21,8 +21,8 @@
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
 #include "script/calls/FaultLog.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
+#include "script_api/UserData.h"
 #include "storage/DataFolder.h"
 #include "storage/LinuxFileSystem.h"
 #include "storage/SaveStore.h"
@@ -49,7 +49,7 @@ void PrintClockLines(std::ostream& out, Timestamp now, Timespan precision) {
 }
 
 Application::Application()
-    : stateManager(std::make_unique<StateManager>(this)),
+    : stateManager(std::make_unique<StateManager>()),
       files(std::make_unique<LinuxFileSystem>()),
       saveStore(std::make_unique<SaveStore>(*files, DataFolder())) {
   PrintClockLines(std::cout, Now(), MeasureClockPrecision(&Now));
@@ -120,8 +120,8 @@ void Application::Init() {
   scripts.Init();
 
   asIScriptEngine* engine = scripts.GetEngine();
-  user_data::Set<user_data::EngineKey::kWindow>(engine, Get<sf::RenderWindow>());
-  user_data::Set<user_data::EngineKey::kDefaultFont>(engine, Get<sf::Font>());
+  user_data::Set<user_data::kWindow>(engine, Get<sf::RenderWindow>());
+  user_data::Set<user_data::kDefaultFont>(engine, Get<sf::Font>());
 
   DeclareApplicationHooks(scripts);
 

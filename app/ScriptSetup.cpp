@@ -7,7 +7,6 @@
 #include "app/ApplicationHooks.h"
 #include "game/EntityApi.h"
 #include "game/GameStateApi.h"
-#include "resources/ResourcesApi.h"
 #include "script/host/Printing.h"
 #include "script/host/ScriptManager.h"
 #include "script/reload/Preservers.h"
@@ -18,6 +17,7 @@
 #include "script_api/BindingTable.h"
 #include "script_api/MathTypes.h"
 #include "script_api/Random.h"
+#include "script_api/Resources.h"
 #include "script_api/Storage.h"
 #include "script_api/Time.h"
 

@@ -16,8 +16,8 @@
 #include "app/ScriptSetup.h"
 #include "game/EntityApi.h"
 #include "game/GameHooks.h"
+#include "game/UserData.h"
 #include "resources/ResourceManager.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
 
 #ifndef CONTENT_DIR
@@ -142,7 +142,7 @@ FuzzHost::FuzzHost() {
   scripts.Hooks().Declare(kOnLevelEnd);
   scripts.Modules().SetPreBuildCallback(&AddScriptEntitySection);
   level = std::make_unique<Level>();
-  user_data::Set<user_data::EngineKey::kLevel>(engine, level.get());
+  user_data::Set<user_data::kLevel>(engine, level.get());
 
   for (asUINT i = 0; i < engine->GetModuleCount(); ++i)
     startupModules.emplace_back(engine->GetModuleByIndex(i)->GetName());

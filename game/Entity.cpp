@@ -7,8 +7,8 @@
 
 #include "game/Board.h"
 #include "game/EntityApi.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
+#include "script/host/UserData.h"
 
 using namespace AngelScript;
 
@@ -22,8 +22,7 @@ Entity::~Entity() {
     // callback into it.
     if (Entity** handle = EntityHandleOf(scriptObject))
       if (*handle == this) *handle = nullptr;
-    if (ScriptManager* host =
-            user_data::Get<user_data::EngineKey::kHost>(scriptObject->GetEngine()))
+    if (ScriptManager* host = user_data::Get<user_data::kHost>(scriptObject->GetEngine()))
       host->Tracker().UntrackObject(scriptObject);
     LetGoOfObject();
   }
@@ -43,7 +42,7 @@ void Entity::LetGoOfStandIn() {
   if (!copy) return;
   standIn = nullptr;
   // The host's callback names this entity: it must not outlive the hold.
-  if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(copy->GetEngine()))
+  if (ScriptManager* host = user_data::Get<user_data::kHost>(copy->GetEngine()))
     host->Tracker().UntrackObject(copy);
   copy->Release();
 }

@@ -7,9 +7,10 @@
 
 #include "game/Entity.h"
 #include "game/Level.h"
+#include "game/UserData.h"
 #include "script/calls/ScriptCall.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
+#include "script/host/UserData.h"
 
 using namespace AngelScript;
 
@@ -84,9 +85,9 @@ Entity* Factory() {
   }
   auto* object = static_cast<asIScriptObject*>(context->GetThisPointer(0));
   asIScriptEngine* engine = context->GetEngine();
-  FactoryCall* call = user_data::Get<user_data::ContextKey::kFactoryCall>(context);
+  FactoryCall* call = user_data::Get<user_data::kFactoryCall>(context);
   const bool placedByCaller = call && IsOutermostObject(context, object);
-  Level* level = user_data::Get<user_data::EngineKey::kLevel>(engine);
+  Level* level = user_data::Get<user_data::kLevel>(engine);
   if (!placedByCaller && !level) {
     // Nothing would ever end the entity: it is refused before it exists.
     context->SetException("An entity can only be created while a level is current");
@@ -100,7 +101,7 @@ Entity* Factory() {
     context->SetException("You can't create this object manually");
     return nullptr;
   }
-  if (ScriptManager* host = user_data::Get<user_data::EngineKey::kHost>(engine))
+  if (ScriptManager* host = user_data::Get<user_data::kHost>(engine))
     // The entity keeps its object: told when a reload leaves no class for it, or a class
     // of that name that is no longer an entity (the entity then rests as well).
     host->Tracker().TrackObject(
@@ -230,7 +231,7 @@ Entity* CreateScriptEntity(asIScriptModule* module, const char* className, std::
   Entity* entity = nullptr;
   {
     ScriptCall factoryCall(module->GetEngine(), factory);
-    factoryCall.SetData<user_data::ContextKey::kFactoryCall>(&call);
+    factoryCall.SetData<user_data::kFactoryCall>(&call);
     factoryCall.Run();
     auto* object = static_cast<asIScriptObject*>(factoryCall.ReturnObject());
     Entity** handle = EntityHandleOf(object);

@@ -9,7 +9,7 @@
 class Entity;
 
 // What CreateScriptEntity shares with the factory it runs, as the context's user data
-// user_data::ContextKey::kFactoryCall: the entity made for the object it asked for, so
+// user_data::kFactoryCall: the entity made for the object it asked for, so
 // that a constructor failing after the base one can be undone.
 struct FactoryCall {
   Entity* placed = nullptr;

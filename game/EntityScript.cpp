@@ -10,7 +10,7 @@
 #include "game/EntityApi.h"
 #include "script/calls/ScriptCall.h"
 #include "script/calls/ScriptObjects.h"
-#include "script/calls/UserData.h"
+#include "script_api/UserData.h"
 
 using namespace AngelScript;
 
@@ -31,7 +31,7 @@ bool CallDrawingMethod(const sf::RenderStates* states, asIScriptObject* object,
     ScriptCall call(object->GetEngine(), method);
     if (call.SetObject(object)) {
       (call.Arg(args), ...);
-      if (states) call.SetData<user_data::ContextKey::kRenderStates>(states);
+      if (states) call.SetData<user_data::kRenderStates>(states);
       call.Run();
       result = call.ReturnBool();
     }

@@ -15,8 +15,8 @@
 #include "game/Entity.h"
 #include "game/GameHooks.h"
 #include "game/LevelLoader.h"
+#include "game/UserData.h"
 #include "game/WorkingPaths.h"
-#include "script/calls/UserData.h"
 #include "script/host/ScriptManager.h"
 
 using namespace AngelScript;
@@ -44,10 +44,10 @@ GameState::~GameState() {
   ++busy;
   if (services.scripts && services.scripts->GetEngine()) {
     asIScriptEngine* engine = services.scripts->GetEngine();
-    if (user_data::Get<user_data::EngineKey::kLevel>(engine) == &level)
-      user_data::Set<user_data::EngineKey::kLevel>(engine, nullptr);
-    if (user_data::Get<user_data::EngineKey::kGameState>(engine) == this)
-      user_data::Set<user_data::EngineKey::kGameState>(engine, nullptr);
+    if (user_data::Get<user_data::kLevel>(engine) == &level)
+      user_data::Set<user_data::kLevel>(engine, nullptr);
+    if (user_data::Get<user_data::kGameState>(engine) == this)
+      user_data::Set<user_data::kGameState>(engine, nullptr);
   }
 }
 
@@ -78,9 +78,9 @@ void GameState::OnEnter(sf::RenderTarget* target) {
     // Reached through engine user data rather than bound to this object: the function
     // stays registered after the state is gone, and a script destructor run at exit may
     // still call it.
-    user_data::Set<user_data::EngineKey::kGameState>(engine, this);
+    user_data::Set<user_data::kGameState>(engine, this);
     DeclareScriptInterface(*scripts);
-    user_data::Set<user_data::EngineKey::kLevel>(engine, &level);
+    user_data::Set<user_data::kLevel>(engine, &level);
 
     scriptFolder.SetHost(scripts);
     scriptFolder.LoadAll();
@@ -93,9 +93,6 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 void GameState::OnLeave(sf::RenderTarget*) {
   ScriptManager* scripts = services.scripts;
   if (!scripts) return;
-  scripts->Modules().SetPreBuildCallback(nullptr);
-  if (scripts->GetEngine())
-    user_data::Set<user_data::EngineKey::kLevel>(scripts->GetEngine(), nullptr);
   // Entering again lists the folder afresh.
   scriptFolder.UnloadAll();
 }

@@ -10,7 +10,7 @@
 #include "game/GameState.h"
 #include "game/Level.h"
 #include "game/LevelLoader.h"
-#include "script/calls/UserData.h"
+#include "game/UserData.h"
 #include "script/host/ScriptManager.h"
 #include "script_api/Namespace.h"
 
@@ -24,14 +24,13 @@ constexpr float kDegreesPerRadian = 57.295776f;
 // no game state, or it has no board (before the first load, after a level's end).
 const Level* Current() {
   asIScriptContext* context = asGetActiveContext();
-  const Level* level =
-      context ? user_data::Get<user_data::EngineKey::kLevel>(context->GetEngine()) : nullptr;
+  const Level* level = context ? user_data::Get<user_data::kLevel>(context->GetEngine()) : nullptr;
   return level && !level->walls.empty() ? level : nullptr;
 }
 
 GameState* Game() {
   asIScriptContext* context = asGetActiveContext();
-  return context ? user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()) : nullptr;
+  return context ? user_data::Get<user_data::kGameState>(context->GetEngine()) : nullptr;
 }
 
 sf::Vector2f RobotPosition() {
@@ -92,7 +91,7 @@ void LoadLevelFromScript(const std::string& path) {
   asIScriptContext* context = asGetActiveContext();
   if (!context) return;
   // Without a game state (at exit) there is nothing to load a level into.
-  if (GameState* state = user_data::Get<user_data::EngineKey::kGameState>(context->GetEngine()))
+  if (GameState* state = user_data::Get<user_data::kGameState>(context->GetEngine()))
     state->LoadLevel(path);
 }
 

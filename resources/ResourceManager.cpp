@@ -54,9 +54,9 @@ ResourceManager::ResourceManager() { LiveManagers().push_back(this); }
 ResourceManager::~ResourceManager() {
   std::vector<const ResourceManager*>& live = LiveManagers();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  // Handles that scripts still hold (the script engine is never released)
-  // keep entries alive up to here; unload them so no music keeps streaming and
-  // nothing leaks. Such handles become inert.
+  // Handles that outlive the manager (one held by an object that is never
+  // released) keep entries alive up to here; unload them so no music keeps
+  // streaming and nothing leaks. Such handles become inert.
   for (auto& [key, entry] : table) entry.deleter(entry.resource);
   table.clear();
 }
@@ -154,6 +154,7 @@ void ResourceManager::HandleRelease(ResourceManager* owner, void* resource) {
   if (IsAlive(owner)) owner->Release(resource);
 }
 
-// Scripts see each handle as a value type of exactly two pointers.
+// Every handle is two pointers, whatever its kind: code that copies handles as
+// their untyped part relies on it.
 static_assert(sizeof(ResourceManager::res_ptr<sf::Texture>) == 2 * sizeof(void*));
 static_assert(sizeof(ResourceManager::res_ptr<sf::Music>) == sizeof(ResourceManager::res_handle));

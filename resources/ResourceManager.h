@@ -22,8 +22,8 @@ class ResourceManager {
  public:
   enum class Kind : std::uint8_t { Texture, SoundBuffer, Music, Font };
 
-  // The untyped part of a handle. All handle kinds share it, which lets one
-  // state preserver copy and assign any of them.
+  // The untyped part of a handle. All handle kinds share it, so code that
+  // copies and assigns handles can treat every kind alike.
   class res_handle {
    public:
     res_handle() = default;

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "script/calls/UserData.h"
 #include "script_api/Namespace.h"
+#include "script_api/UserData.h"
 
 using namespace AngelScript;
 
@@ -96,7 +96,7 @@ sf::Vector2f MousePosition() {
   // to; the origin is given rather than the pointer's place on the desktop.
   asIScriptContext* context = asGetActiveContext();
   sf::RenderWindow* window =
-      context ? user_data::Get<user_data::EngineKey::kWindow>(context->GetEngine()) : nullptr;
+      context ? user_data::Get<user_data::kWindow>(context->GetEngine()) : nullptr;
   if (!window) return {0.f, 0.f};
   const sf::Vector2i pixel = sf::Mouse::getPosition(*window);
   return {static_cast<float>(pixel.x), static_cast<float>(pixel.y)};

@@ -5,9 +5,9 @@
 #include <SFML/Graphics/View.hpp>
 #include <new>
 
-#include "script/calls/UserData.h"
 #include "script_api/DrawableBlocks.h"
 #include "script_api/Namespace.h"
+#include "script_api/UserData.h"
 
 using namespace AngelScript;
 using drawing::Behaviour;
@@ -120,6 +120,6 @@ void RegisterRenderer(asIScriptEngine* engine) {
 void DrawFromScript(sf::RenderTarget& target, const sf::Drawable& object, bool useAttachedStates) {
   asIScriptContext* context = useAttachedStates ? asGetActiveContext() : nullptr;
   const sf::RenderStates* attached =
-      context ? user_data::Get<user_data::ContextKey::kRenderStates>(context) : nullptr;
+      context ? user_data::Get<user_data::kRenderStates>(context) : nullptr;
   target.draw(object, attached ? *attached : sf::RenderStates::Default);
 }

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "script/calls/UserData.h"
 #include "script_api/DrawableBlocks.h"
 #include "script_api/Drawables.h"
 #include "script_api/Namespace.h"
+#include "script_api/UserData.h"
 
 using namespace AngelScript;
 using drawing::Behaviour;
@@ -22,7 +22,7 @@ void ConstructText(sf::Text* memory) {
   new (memory) sf::Text();
   asIScriptContext* context = asGetActiveContext();
   const sf::Font* font =
-      context ? user_data::Get<user_data::EngineKey::kDefaultFont>(context->GetEngine()) : nullptr;
+      context ? user_data::Get<user_data::kDefaultFont>(context->GetEngine()) : nullptr;
   if (font) memory->setFont(*font);
 }
 void ConstructTextOf(const std::string& text, sf::Text* memory) {

@@ -6,11 +6,9 @@
 
 #include "state/IState.h"
 
-class Application;
-
 class StateManager {
  public:
-  explicit StateManager(Application* owner) : owner(owner) {}
+  StateManager() = default;
   StateManager(const StateManager&) = delete;
   StateManager& operator=(const StateManager&) = delete;
   ~StateManager();
@@ -31,7 +29,6 @@ class StateManager {
     SetState(new T(), false);
   }
 
-  Application* owner;                  // not owned
   IState* current = nullptr;           // owned through `states`
   sf::RenderTarget* target = nullptr;  // the window's render target; not owned
   std::vector<IState*> states;         // owned, in the order added

@@ -32,11 +32,11 @@ std::string Opening(const std::string& file, int line, int column, const std::st
 FaultLog::FaultLog(std::ostream& err) : err(err) {}
 
 void FaultLog::Install(asIScriptEngine* engine, FaultLog* log) {
-  user_data::Set<user_data::EngineKey::kFaultLog>(engine, log);
+  user_data::Set<user_data::kFaultLog>(engine, log);
 }
 
 FaultLog* FaultLog::Of(asIScriptEngine* engine) {
-  return engine ? user_data::Get<user_data::EngineKey::kFaultLog>(engine) : nullptr;
+  return engine ? user_data::Get<user_data::kFaultLog>(engine) : nullptr;
 }
 
 std::string FaultLog::Cut(const std::string& text, std::size_t bytes) {

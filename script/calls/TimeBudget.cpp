@@ -9,7 +9,7 @@ using namespace AngelScript;
 
 namespace {
 
-constexpr asPWORD kWatchKey = static_cast<asPWORD>(user_data::ContextKey::kTimeBudget);
+constexpr asPWORD kWatchKey = static_cast<asPWORD>(user_data::kTimeBudget);
 // Short calls never read the clock; an endless loop reaches this within microseconds.
 constexpr unsigned kStatementsPerReading = 4096;
 

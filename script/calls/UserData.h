@@ -1,90 +1,42 @@
 #pragma once
-// Every value that native code finds through the script engine or a script context, in
-// one place: its key, what it is attached to and the type of the pointer stored. The
-// numbers of the host, the window, the font, the level, the factory call and the render
-// states are the ones the game has always used; the others only need to differ.
+// How native code finds a value through the script engine or a script context: a slot is
+// a key number, what it is attached to and the type of the pointer stored. Each layer
+// declares the slots of its own types next to them, in this form:
+//
+//   namespace user_data {
+//   inline constexpr EngineKey kThing{12345};  // what it is, who reads it
+//   template <>
+//   struct EngineSlot<kThing> {
+//     using Type = Thing;
+//   };
+//   }  // namespace user_data
+//
+// Every key differs from every other, engine or context (tools/check_layers.py refuses a
+// tree where two are the same). The numbers of the host, the window, the font, the level,
+// the factory call and the render states are the ones the game has always used.
 
 #include <angelscript.h>
 
-namespace sf {
-class Font;
-class RenderStates;
-class RenderWindow;
-}  // namespace sf
-struct FactoryCall;
-class GameState;
-class Level;
-class ScriptManager;
-struct RegisteredVoidCache;
-struct StringConstants;
 class FaultLog;
 
 namespace user_data {
 
-// Attached to the engine.
-enum class EngineKey : AngelScript::asPWORD {
-  kHost = 17735,             // the ScriptManager; read by the entity factory
-  kTextChecks = 17737,       // the void functions the text checks found registered
-  kStringConstants = 17738,  // the string type's cache of literal constants
-  kFaultLog = 17739,         // the log that script exceptions are reported to
-  kLevel = 7911,             // the game state's level, null when it is not current
-  kGameState = 0x4753,       // the game state that LoadLevel loads into
-  kWindow = 27361,           // the window; read by the mouse position
-  kDefaultFont = 61559,      // the default font; read by the text constructors
-};
-
-// Attached to a context.
-enum class ContextKey : AngelScript::asPWORD {
-  kTimeBudget = 17736,    // the watch of the call's time budget, deleted with the context
-  kFactoryCall = 7879,    // while native code runs a script class's factory: what it shares
-                          // with it (game/EntityApi.h)
-  kRenderStates = 22343,  // the states of the entity whose script draw method runs
-};
+// A key attached to the engine, and one attached to a context; no values of their own.
+enum class EngineKey : AngelScript::asPWORD {};
+enum class ContextKey : AngelScript::asPWORD {};
 
 template <EngineKey Key>
 struct EngineSlot;
-template <>
-struct EngineSlot<EngineKey::kHost> {
-  using Type = ScriptManager;
-};
-template <>
-struct EngineSlot<EngineKey::kTextChecks> {
-  using Type = RegisteredVoidCache;
-};
-template <>
-struct EngineSlot<EngineKey::kStringConstants> {
-  using Type = StringConstants;
-};
-template <>
-struct EngineSlot<EngineKey::kFaultLog> {
-  using Type = FaultLog;
-};
-template <>
-struct EngineSlot<EngineKey::kLevel> {
-  using Type = Level;
-};
-template <>
-struct EngineSlot<EngineKey::kGameState> {
-  using Type = GameState;
-};
-template <>
-struct EngineSlot<EngineKey::kWindow> {
-  using Type = sf::RenderWindow;
-};
-template <>
-struct EngineSlot<EngineKey::kDefaultFont> {
-  using Type = const sf::Font;
-};
-
 template <ContextKey Key>
 struct ContextSlot;
+
+// The slots of this layer.
+inline constexpr EngineKey kFaultLog{17739};     // the log that script exceptions are reported to
+inline constexpr ContextKey kTimeBudget{17736};  // the watch of the call's time budget, deleted
+                                                 // with the context (TimeBudget.cpp)
 template <>
-struct ContextSlot<ContextKey::kFactoryCall> {
-  using Type = FactoryCall;
-};
-template <>
-struct ContextSlot<ContextKey::kRenderStates> {
-  using Type = const sf::RenderStates;
+struct EngineSlot<kFaultLog> {
+  using Type = FaultLog;
 };
 
 template <EngineKey Key>

@@ -41,13 +41,22 @@ Triggers TriggersOf(const std::vector<ScriptToken>& tokens) {
 
 }  // namespace
 
+struct RegisteredVoidCache;
+namespace user_data {
+inline constexpr EngineKey kTextChecks{17737};  // the void functions found registered
+template <>
+struct EngineSlot<kTextChecks> {
+  using Type = RegisteredVoidCache;
+};
+}  // namespace user_data
+
 // What the application declares void, found again only when it has registered more:
 // going through every registration for each load would cost a part of each reload.
 struct RegisteredVoidCache {
   std::vector<asUINT> counts;
   VoidCallables voids;
   static void Delete(asIScriptEngine* engine) {
-    delete user_data::Get<user_data::EngineKey::kTextChecks>(engine);
+    delete user_data::Get<user_data::kTextChecks>(engine);
   }
 };
 
@@ -58,11 +67,11 @@ const VoidCallables& RegisteredVoids(asIScriptEngine* engine) {
                                 engine->GetFuncdefCount()};
   for (asUINT i = 0; i < engine->GetObjectTypeCount(); ++i)
     counts.push_back(engine->GetObjectTypeByIndex(i)->GetMethodCount());
-  RegisteredVoidCache* cache = user_data::Get<user_data::EngineKey::kTextChecks>(engine);
+  RegisteredVoidCache* cache = user_data::Get<user_data::kTextChecks>(engine);
   if (!cache) {
     cache = new RegisteredVoidCache{{}, VoidCallables(engine)};  // owned by the engine
-    user_data::Set<user_data::EngineKey::kTextChecks>(engine, cache);
-    user_data::SetCleanup<user_data::EngineKey::kTextChecks>(engine, RegisteredVoidCache::Delete);
+    user_data::Set<user_data::kTextChecks>(engine, cache);
+    user_data::SetCleanup<user_data::kTextChecks>(engine, RegisteredVoidCache::Delete);
   } else if (cache->counts != counts) {
     cache->voids = VoidCallables(engine);
   }

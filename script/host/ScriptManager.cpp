@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "script/calls/NativeExceptions.h"
-#include "script/calls/UserData.h"
 #include "script/guards/ReferenceCounts.h"
+#include "script/host/UserData.h"
 
 using namespace AngelScript;
 
@@ -37,7 +37,7 @@ void ScriptManager::Init() {
 
   Engine* created = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (!created) throw std::runtime_error("Failed to create the script engine");
-  user_data::Set<user_data::EngineKey::kHost>(created, this);
+  user_data::Set<user_data::kHost>(created, this);
   created->SetMessageCallback(asFUNCTION(MessageCallback), &faults, asCALL_CDECL);
   FaultLog::Install(created, &faults);
   created->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);

@@ -14,7 +14,6 @@ using namespace AngelScript;
 
 // One engine's text constants: one std::string per distinct text, counted by the
 // compiled code that uses it, so equal literals in many scripts share their storage.
-// Named outside the file's own namespace: the engine's user data names its type.
 class StringConstants : public asIStringFactory {
  public:
   const void* GetStringConstant(const char* data, asUINT length) override {
@@ -44,10 +43,18 @@ class StringConstants : public asIStringFactory {
   std::unordered_map<std::string, int> counts;
 };
 
+namespace user_data {
+inline constexpr EngineKey kStringConstants{17738};  // the string type's literal constants
+template <>
+struct EngineSlot<kStringConstants> {
+  using Type = StringConstants;
+};
+}  // namespace user_data
+
 namespace {
 
 void DeleteConstants(asIScriptEngine* engine) {
-  delete user_data::Get<user_data::EngineKey::kStringConstants>(engine);
+  delete user_data::Get<user_data::kStringConstants>(engine);
 }
 
 void Construct(std::string* memory) { new (memory) std::string(); }
@@ -168,8 +175,8 @@ void RegisterConstants(asIScriptEngine* engine) {
   // The engine owns the factory from here: it is deleted with the engine's user data,
   // after the engine has released every constant.
   auto* constants = new StringConstants();
-  user_data::Set<user_data::EngineKey::kStringConstants>(engine, constants);
-  user_data::SetCleanup<user_data::EngineKey::kStringConstants>(engine, &DeleteConstants);
+  user_data::Set<user_data::kStringConstants>(engine, constants);
+  user_data::SetCleanup<user_data::kStringConstants>(engine, &DeleteConstants);
   Check(engine->RegisterStringFactory("string", constants), "the string factory");
 }
 

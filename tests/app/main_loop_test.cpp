@@ -90,7 +90,7 @@ class MainLoopTest : public ::testing::Test {
   }
 
   sf::RenderWindow window;
-  StateManager states{nullptr};
+  StateManager states;
   ScriptManager scripts;
   FileWatcher watcher;
   MainLoop loop{window, states, scripts, watcher};
@@ -222,7 +222,7 @@ TEST(MainLoopHooks, StateFirstThenHook) {
     void OnLoad() { Listener l; l.Bind(); }
   )"));
   sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop hooks test");
-  StateManager states(nullptr);
+  StateManager states;
   states.target = &window;
   struct Printing : RecordingState {
     void OnEvent(const sf::Event& e) override {
@@ -263,7 +263,7 @@ TEST(MainLoopHooks, TheRendererMapsThroughEachDrawHooksView) {
     void OnLoad() { Painter p; p.Bind(); }
   )")) << h.Err();
   sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop views test");
-  StateManager states(nullptr);
+  StateManager states;
   states.target = &window;
   states.SetState(new RecordingState(), false);
   FileWatcher watcher;
@@ -294,7 +294,7 @@ TEST(MainLoopIncludes, ASavedIncludeRebuildsItsIncluders) {
   h.Init();
   ASSERT_TRUE(h.scripts.LoadFromFile(dir + "/Main.as")) << h.Err();
   sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop includes test");
-  StateManager states(nullptr);
+  StateManager states;
   states.target = &window;
   FileWatcher watcher;
   auto source = std::make_unique<FakeChangeSource>();
@@ -331,7 +331,7 @@ TEST(MainLoopStorage, AFrameThatStoredSomethingEndsWithItOnDisk) {
   };
   ASSERT_TRUE(h.Load(withStep("1")));
   sf::RenderWindow window(sf::VideoMode(200, 100, 32), "loop storage test");
-  StateManager states(nullptr);
+  StateManager states;
   states.target = &window;
   FileWatcher watcher;
   MainLoop loop(window, states, h.scripts, watcher);

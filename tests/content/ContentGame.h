@@ -23,7 +23,7 @@
 #include "app/ApplicationHooks.h"
 #include "game/GameClock.h"
 #include "game/GameState.h"
-#include "script/calls/UserData.h"
+#include "script_api/UserData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/GameStateProbe.h"
 #include "tools/lvltool/LevelTool.h"
@@ -188,7 +188,7 @@ inline ContentGame::ContentGame() {
   // As the application does at start-up: texts get the default font.
   sf::Font& font = *game.app.Get<sf::Font>();
   font.loadFromFile("FiraSans-Regular.otf");
-  user_data::Set<user_data::EngineKey::kDefaultFont>(game.Engine(), &font);
+  user_data::Set<user_data::kDefaultFont>(game.Engine(), &font);
 }
 
 inline ContentGame::~ContentGame() = default;

@@ -10,7 +10,7 @@
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Level.h"
-#include "script/calls/UserData.h"
+#include "game/UserData.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/LevelWriter.h"
 
@@ -18,7 +18,7 @@ using namespace AngelScript;  // the library's macros name its functions unquali
 
 inline int EntitiesInLevel() {
   AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
-  const Level* level = user_data::Get<user_data::EngineKey::kLevel>(context->GetEngine());
+  const Level* level = user_data::Get<user_data::kLevel>(context->GetEngine());
   return level ? static_cast<int>(level->Entities().size()) : -1;
 }
 
@@ -36,9 +36,9 @@ class EntityTest : public ::testing::Test {
     board.Board(4, 4);
     board.walls = {0, 0b0100, 0, 0};
     game.LoadLevel(level, board.Bytes());
-    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &level);
+    user_data::Set<user_data::kLevel>(game.Engine(), &level);
   }
-  ~EntityTest() override { user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), nullptr); }
+  ~EntityTest() override { user_data::Set<user_data::kLevel>(game.Engine(), nullptr); }
 
   bool Load(const std::string& text, const std::string& name = "ent.as") {
     module = name;

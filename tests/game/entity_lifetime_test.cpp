@@ -2,6 +2,7 @@
 // object's handle on its entity, and how they move when a module is rebuilt.
 #include <gtest/gtest.h>
 
+#include "game/UserData.h"
 #include "tests/game/EntityFixture.h"
 
 using namespace AngelScript;
@@ -62,10 +63,10 @@ TEST_F(EntityTest, DestroyingTheLevelEndsItsEntitiesToo) {
   ASSERT_TRUE(Load(kMortal));
   {
     Level other;
-    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &other);
+    user_data::Set<user_data::kLevel>(game.Engine(), &other);
     ASSERT_TRUE(Run("void Make()")) << exception;
     EXPECT_EQ(other.Entities().size(), 3u);
-    user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), &level);
+    user_data::Set<user_data::kLevel>(game.Engine(), &level);
     game.capture.Clear();
   }
   EXPECT_EQ(game.Out(), "bye a\n");

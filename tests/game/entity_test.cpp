@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/UserData.h"
 #include "tests/game/EntityFixture.h"
 
 using namespace AngelScript;
@@ -49,7 +50,7 @@ TEST_F(EntityTest, WithoutACurrentLevelCreationIsAScriptException) {
     class Foo : ScriptEntity {}
     void Make() { Foo f; }
   )"));
-  user_data::Set<user_data::EngineKey::kLevel>(game.Engine(), nullptr);
+  user_data::Set<user_data::kLevel>(game.Engine(), nullptr);
   EXPECT_FALSE(Run("void Make()"));
   EXPECT_EQ(exception, "An entity can only be created while a level is current");
   EXPECT_TRUE(level.Entities().empty());

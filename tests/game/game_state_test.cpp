@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/GameState.h"
-#include "script/calls/UserData.h"
+#include "game/UserData.h"
 #include "tests/game/GameStateFixture.h"
 
 using namespace AngelScript;
@@ -41,7 +41,7 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   EXPECT_TRUE(game.Scripts().Modules().IsLoaded("Game/flow.as"));
   EXPECT_EQ(state->CurrentLevel().width, 10);
   EXPECT_EQ(state->CurrentLevel().robot.tracks, &state->Tracks());
-  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), &state->CurrentLevel());
+  EXPECT_EQ(user_data::Get<user_data::kLevel>(game.Engine()), &state->CurrentLevel());
   // Every module now carries the shared class, and scripts can load levels.
   WriteLevel("Other.lvl", Board().Board(2, 3));
   ASSERT_TRUE(game.LoadScript("probe.as", R"(
@@ -54,7 +54,7 @@ TEST_F(GameStateTest, EntryLoadsTheGameScriptsAndTheFirstLevelAndLeavingUndoesIt
   game.app.States().SetState(nullptr, false);
   EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Game/flow.as"));
   EXPECT_FALSE(game.Scripts().Modules().IsLoaded("Game/more/deep.as"));
-  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(game.Engine()), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::kLevel>(game.Engine()), nullptr);
   EXPECT_FALSE(game.LoadScript("later.as", "class Thing : ScriptEntity {}"));
 }
 

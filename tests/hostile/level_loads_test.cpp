@@ -14,7 +14,7 @@
 #include "app/Application.h"
 #include "app/ScriptSetup.h"
 #include "game/Entity.h"
-#include "script/calls/UserData.h"
+#include "game/UserData.h"
 #include "tests/hostile/LevelLoadFixture.h"
 
 namespace {
@@ -245,8 +245,8 @@ TEST_F(LevelLoadTest, HostileADestructorRunAtExitThatLoadsALevel) {
 
   // The exit, in the application's order: the state goes first...
   app->States().SetState(nullptr, true);
-  EXPECT_EQ(user_data::Get<user_data::EngineKey::kGameState>(engine), nullptr);
-  EXPECT_EQ(user_data::Get<user_data::EngineKey::kLevel>(engine), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::kGameState>(engine), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::kLevel>(engine), nullptr);
   EXPECT_EQ(game.Out(), "") << "the keeper went with the state";
   // ...then the host, and with it the keeper.
   app.reset();

@@ -12,9 +12,9 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <string>
 
-#include "script/calls/UserData.h"
 #include "script_api/BindingTable.h"
 #include "script_api/Render.h"
+#include "script_api/UserData.h"
 #include "support/ScriptHarness.h"
 
 // After the standard extensions (already in `h`): the graphics groups of the binding table
@@ -57,11 +57,11 @@ class DrawingTest : public ::testing::Test {
     AngelScript::asIScriptContext* context = h.Engine()->RequestContext();
     context->Prepare(paint);
     context->SetArgObject(0, static_cast<sf::RenderTarget*>(&target));
-    user_data::Set<user_data::ContextKey::kRenderStates>(context, states);
+    user_data::Set<user_data::kRenderStates>(context, states);
     const int result = context->Execute();
     exception = result == AngelScript::asEXECUTION_EXCEPTION ? context->GetExceptionString() : "";
     // Contexts are pooled: the states must not reach the next call.
-    user_data::Set<user_data::ContextKey::kRenderStates>(context, nullptr);
+    user_data::Set<user_data::kRenderStates>(context, nullptr);
     h.Engine()->ReturnContext(context);
     return result == AngelScript::asEXECUTION_FINISHED;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "script_api/UserData.h"
 
 using namespace AngelScript;
 
@@ -47,7 +48,7 @@ class DrawablesTest : public DrawingTest {
   sf::Font* TestFont() { return &font; }
 
   void SetDefaultFont(sf::Font* defaultFont) {
-    user_data::Set<user_data::EngineKey::kDefaultFont>(h.Engine(), defaultFont);
+    user_data::Set<user_data::kDefaultFont>(h.Engine(), defaultFont);
   }
 
   std::list<sf::Texture> textures;

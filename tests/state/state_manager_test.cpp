@@ -36,7 +36,7 @@ class StateManagerTest : public ::testing::Test {
 };
 
 TEST_F(StateManagerTest, ChangeToTwiceCreatesAndEntersOnce) {
-  StateManager manager(nullptr);
+  StateManager manager;
   manager.ChangeTo<StateA>();
   IState* a = manager.current;
   manager.ChangeTo<StateA>();
@@ -46,7 +46,7 @@ TEST_F(StateManagerTest, ChangeToTwiceCreatesAndEntersOnce) {
 }
 
 TEST_F(StateManagerTest, ResumesALeftStateWithoutDeletingAnything) {
-  StateManager manager(nullptr);
+  StateManager manager;
   manager.ChangeTo<StateA>();
   IState* a = manager.current;
   manager.ChangeTo<StateB>();
@@ -58,7 +58,7 @@ TEST_F(StateManagerTest, ResumesALeftStateWithoutDeletingAnything) {
 }
 
 TEST_F(StateManagerTest, DiscardDeletesTheOldStateBeforeEnteringTheNew) {
-  StateManager manager(nullptr);
+  StateManager manager;
   manager.ChangeTo<StateA>();
   log.clear();
   manager.SetState(new StateB(), true);
@@ -68,7 +68,7 @@ TEST_F(StateManagerTest, DiscardDeletesTheOldStateBeforeEnteringTheNew) {
 
 TEST_F(StateManagerTest, DestructionLeavesOnlyTheCurrentState) {
   {
-    StateManager manager(nullptr);
+    StateManager manager;
     manager.ChangeTo<StateA>();
     manager.ChangeTo<StateB>();
     log.clear();
@@ -87,7 +87,7 @@ struct Throwing : Recorder {
 
 TEST_F(StateManagerTest, AStateWhoseEntryThrowsIsStillDeletedWithoutLeaving) {
   {
-    StateManager manager(nullptr);
+    StateManager manager;
     EXPECT_THROW(manager.ChangeTo<Throwing>(), std::runtime_error);
     EXPECT_EQ(manager.current, nullptr);
   }

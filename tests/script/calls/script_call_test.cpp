@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/calls/ScriptCall.h"
+#include "script_api/UserData.h"
 #include "support/ScriptHarness.h"
 
 using namespace AngelScript;
@@ -94,8 +95,8 @@ TEST_F(ScriptCallTest, ContextGoesBackCleanAndDataIsCleared) {
   const sf::RenderStates* states = reinterpret_cast<const sf::RenderStates*>(this);
   {
     ScriptCall call(h.Engine(), Function("void Outer()"));
-    call.SetData<user_data::ContextKey::kRenderStates>(states);
-    EXPECT_EQ(user_data::Get<user_data::ContextKey::kRenderStates>(call.Context()), states);
+    call.SetData<user_data::kRenderStates>(states);
+    EXPECT_EQ(user_data::Get<user_data::kRenderStates>(call.Context()), states);
     call.Run();
     used = call.Context();
   }
@@ -103,7 +104,7 @@ TEST_F(ScriptCallTest, ContextGoesBackCleanAndDataIsCleared) {
   asIScriptContext* next = h.Engine()->RequestContext();
   EXPECT_EQ(next, used);
   EXPECT_EQ(next->GetState(), asEXECUTION_UNINITIALIZED);
-  EXPECT_EQ(user_data::Get<user_data::ContextKey::kRenderStates>(next), nullptr);
+  EXPECT_EQ(user_data::Get<user_data::kRenderStates>(next), nullptr);
   h.Engine()->ReturnContext(next);
 }
 

@@ -1,4 +1,4 @@
-#include "resources/ResourcesApi.h"
+#include "script_api/Resources.h"
 
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -8,10 +8,10 @@
 #include <string>
 #include <type_traits>
 
-#include "resources/HandlePreserver.h"
 #include "resources/ResourceManager.h"
 #include "script/host/ScriptManager.h"
 #include "script_api/Namespace.h"
+#include "script_api/ResourcesPreserver.h"
 
 using namespace AngelScript;
 

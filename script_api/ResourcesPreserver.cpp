@@ -1,4 +1,4 @@
-#include "resources/HandlePreserver.h"
+#include "script_api/ResourcesPreserver.h"
 
 #include "resources/ResourceManager.h"
 #include "script/reload/Preservers.h"

@@ -3,8 +3,8 @@
 #include <SFML/Graphics/Font.hpp>
 #include <memory>
 
-#include "resources/HandlePreserver.h"
 #include "resources/ResourceManager.h"
+#include "script_api/ResourcesPreserver.h"
 
 namespace {
 
