@@ -89,27 +89,27 @@ class ScriptManager {
   }
 
   // Modules (script/host/ModuleLoader.h).
-  bool LoadFromFile(const std::string& name, bool sayUnreadable = false) {
+  bool LoadFromFile(const ScriptName& name, bool sayUnreadable = false) {
     return modules.LoadFromFile(name, sayUnreadable);
   }
-  bool LoadFromStream(const std::string& name, sf::InputStream& stream,
+  bool LoadFromStream(const ScriptName& name, sf::InputStream& stream,
                       const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.LoadFromStream(name, stream, reader);
   }
-  std::vector<std::string> ModulesIncluding(const std::string& path) const {
+  std::vector<ScriptName> ModulesIncluding(const std::string& path) const {
     return modules.ModulesIncluding(path);
   }
-  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
+  bool LoadFromMemory(const ScriptName& name, const char* text, std::size_t length) {
     return modules.LoadFromMemory(name, text, length);
   }
   // Builds the text as a load would and keeps nothing (ModuleLoader::Check).
-  bool Check(const std::string& name, const char* text, std::size_t length,
+  bool Check(const ScriptName& name, const char* text, std::size_t length,
              const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.Check(name, text, length, reader);
   }
-  bool CheckFile(const std::string& name) { return modules.CheckFile(name); }
-  bool IsLoaded(const std::string& name) const { return modules.IsLoaded(name); }
-  void Unload(const std::string& name) { modules.Unload(name); }
+  bool CheckFile(const ScriptName& name) { return modules.CheckFile(name); }
+  bool IsLoaded(const ScriptName& name) const { return modules.IsLoaded(name); }
+  void Unload(const ScriptName& name) { modules.Unload(name); }
   // Said by the application before it leaves its states at exit: the game scripts they
   // unload then are freed with everything else when the host is destroyed, in one pass
   // with their chains broken, rather than each with a collection over every object.
