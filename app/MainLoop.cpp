@@ -8,6 +8,7 @@
 
 #include "app/ApplicationHooks.h"
 #include "app/Overlay.h"
+#include "base/ScriptName.h"
 #include "script/host/ScriptManager.h"
 #include "state/StateManager.h"
 #include "storage/SaveStore.h"
@@ -94,10 +95,12 @@ void MainLoop::HandleChangedFile() {
   if (watcher.Poll(path)) {
     std::cout << path << " was modified!" << std::endl;
     const bool taken = changedFile && changedFile(path);
-    if (!taken && scripts.Modules().IsLoaded(path)) scripts.LoadFromFile(path);
+    if (!taken) {
+      const ScriptName changed(path);
+      if (scripts.Modules().IsLoaded(changed)) scripts.LoadFromFile(changed);
+    }
     // An included file is part of every script that includes it.
-    for (const std::string& script : scripts.Modules().ModulesIncluding(path))
-      scripts.LoadFromFile(script);
+    for (const ScriptName& script : scripts.Modules().ModulesIncluding(path)) scripts.LoadFromFile(script);
   }
   if (watcher.PollRemoved(path) && removedFile) removedFile(path);
 }

@@ -148,7 +148,7 @@ int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err
     const EmbeddedScripts embedded(files, path);
     for (const std::string& name : embedded.ScriptFiles()) {
       ++count;
-      problems.Building(embedded.ScriptName(name));
+      problems.Building(embedded.NameOf(name).Shown());
       embedded.Check(scripts, name);
     }
   }

@@ -10,7 +10,7 @@ EmbeddedScripts::EmbeddedScripts(const EmbeddedFiles& level, const std::string& 
     : level(level), prefix((path.empty() ? std::string("level") : path) + "/") {
   reader = [this](const std::string& include, std::string& section, std::string& text) {
     if (!this->level.HasFile(include)) return false;
-    section = ScriptName(include);
+    section = NameOf(include).Shown();
     text = Text(include);
     return true;
   };
@@ -34,33 +34,32 @@ void EmbeddedScripts::BuildAll(ScriptManager& scripts, BuiltNames& built) const 
   for (const std::string& name : level.FileNames()) {
     if (!EndsWith(name, ".as")) continue;
     Build(scripts, name);
-    built.insert(ToLower(ScriptName(name)));
+    built.insert(NameOf(name));
   }
 }
 
 bool EmbeddedScripts::Build(ScriptManager& scripts, const std::string& embedded) const {
   MemoryFile file = level.OpenFile(embedded);
-  return scripts.LoadFromStream(ScriptName(embedded), file, &reader);
+  return scripts.LoadFromStream(NameOf(embedded), file, &reader);
 }
 
 bool EmbeddedScripts::Check(ScriptManager& scripts, const std::string& embedded) const {
   const std::string text = Text(embedded);
-  return scripts.Modules().Check(ScriptName(embedded), text.data(), text.size(), &reader);
+  return scripts.Modules().Check(NameOf(embedded), text.data(), text.size(), &reader);
 }
 
 asIScriptModule* EmbeddedScripts::ModuleFor(ScriptManager& scripts, const std::string& name,
                                             const BuiltNames& built) const {
   const bool embedded = level.HasFile(name);
-  const std::string script = embedded ? ScriptName(name) : name;
-  const std::string lower = ToLower(script);
-  if (!scripts.Modules().IsLoaded(script) && built.count(lower) == 0) {
+  const ScriptName script = embedded ? NameOf(name) : ScriptName(name);
+  if (!scripts.Modules().IsLoaded(script) && built.count(script) == 0) {
     if (embedded)
       Build(scripts, name);
     else
-      scripts.LoadFromFile(name);
+      scripts.LoadFromFile(script);
   }
   // An unloaded script's module may linger in the engine: it is no script to use.
   if (!scripts.Modules().IsLoaded(script)) return nullptr;
   asIScriptEngine* engine = scripts.GetEngine();
-  return engine ? engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
+  return engine ? engine->GetModule(script.Key().c_str(), asGM_ONLY_IF_EXISTS) : nullptr;
 }

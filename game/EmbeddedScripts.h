@@ -5,10 +5,11 @@
 
 #include <angelscript.h>
 
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "base/ScriptName.h"
 #include "script/host/ModuleLoader.h"
 
 class EmbeddedFiles;
@@ -16,16 +17,16 @@ class ScriptManager;
 
 class EmbeddedScripts {
  public:
-  // Names as the host keeps modules: in lower case.
-  using BuiltNames = std::set<std::string>;
+  // The scripts a level load has built (or tried to).
+  using BuiltNames = std::unordered_set<ScriptName, ScriptName::Hash>;
 
   // The files are the caller's and outlive this; `path` is the level file as named.
   EmbeddedScripts(const EmbeddedFiles& level, const std::string& path);
   EmbeddedScripts(const EmbeddedScripts&) = delete;
   EmbeddedScripts& operator=(const EmbeddedScripts&) = delete;
 
-  // The module (and section) name of an embedded file: "<path>/<embedded>".
-  std::string ScriptName(const std::string& embedded) const { return prefix + embedded; }
+  // The script (and section) name of an embedded file: "<path>/<embedded>".
+  ScriptName NameOf(const std::string& embedded) const { return ScriptName(prefix + embedded); }
   // The embedded ".as" files, in the level's order.
   std::vector<std::string> ScriptFiles() const;
   // The embedded file's text.

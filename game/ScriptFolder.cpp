@@ -5,7 +5,6 @@
 #include <iostream>
 #include <utility>
 
-#include "base/TextCase.h"
 #include "game/WorkingPaths.h"
 #include "script/host/ScriptManager.h"
 #include "watch/FileList.h"
@@ -18,9 +17,6 @@ bool IsRegularFile(const std::string& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
 }
-
-// The host keeps module names in lower case, so two spellings are one script.
-bool SameScript(const std::string& a, const std::string& b) { return ToLower(a) == ToLower(b); }
 
 }  // namespace
 
@@ -38,13 +34,12 @@ void ScriptFolder::LoadAll() {
   std::vector<std::string> unreadable;
   ListFiles(folder, found, pattern, &unreadable);
   for (const std::string& file : found) {
-    files.push_back(file);
     // One the game cannot read is a fault to show, as for the others below.
-    scripts->LoadFromFile(file, true);
+    scripts->LoadFromFile(files.emplace_back(file), true);
   }
   // Known, so that what was said of one goes when it does.
   for (const std::string& file : unreadable) {
-    files.push_back(file);
+    files.emplace_back(file);
     scripts->Faults().ReportProblem(file, 0, ModuleLoader::kUnreadableFile, Now());
   }
 }
@@ -52,25 +47,25 @@ void ScriptFolder::LoadAll() {
 void ScriptFolder::UnloadAll() {
   removals.clear();
   if (scripts)
-    for (const std::string& file : files) scripts->Unload(file);
+    for (const ScriptName& file : files) scripts->Unload(file);
   files.clear();
 }
 
 bool ScriptFolder::Changed(const std::string& path) {
   removals.erase(path);
-  if (!scripts || !IsScript(path) || scripts->Modules().IsLoaded(path) || !IsRegularFile(path))
-    return false;
-  if (std::none_of(files.begin(), files.end(),
-                   [&](const std::string& file) { return SameScript(file, path); }))
-    files.push_back(path);
-  scripts->LoadFromFile(path, true);
+  if (!scripts || !IsScript(path)) return false;
+  const ScriptName script(path);
+  if (scripts->Modules().IsLoaded(script) || !IsRegularFile(path)) return false;
+  if (std::find(files.begin(), files.end(), script) == files.end()) files.push_back(script);
+  scripts->LoadFromFile(script, true);
   return true;
 }
 
 void ScriptFolder::Removed(const std::string& path, Timestamp now) {
-  const bool matters = (scripts && scripts->Modules().IsLoaded(path)) ||
-                       std::any_of(files.begin(), files.end(), [&](const std::string& file) {
-                         return SameScript(file, path) || IsInside(file, path);
+  const ScriptName named(path);
+  const bool matters = (scripts && scripts->Modules().IsLoaded(named)) ||
+                       std::any_of(files.begin(), files.end(), [&](const ScriptName& file) {
+                         return file == named || IsInside(file.Shown(), path);
                        });
   if (matters) removals[path] = now + kGracePeriod;
 }
@@ -88,28 +83,28 @@ void ScriptFolder::Update(Timestamp now) {
   }
   for (const std::string& path : due) {
     // A folder takes the scripts below it along.
-    std::vector<std::string> gone{path};
-    for (const std::string& file : files)
-      if (IsInside(file, path)) gone.push_back(file);
+    std::vector<ScriptName> gone{ScriptName(path)};
+    for (const ScriptName& file : files)
+      if (IsInside(file.Shown(), path)) gone.push_back(file);
     // Whatever is there again stays: its save, if any, was reported as a write.
-    for (const std::string& file : gone)
-      if (!IsRegularFile(file)) Unload(file);
+    for (const ScriptName& file : gone)
+      if (!IsRegularFile(file.Shown())) Unload(file);
   }
 }
 
-void ScriptFolder::Unload(const std::string& path) {
-  std::string spelled = path;
-  const auto known = std::find_if(files.begin(), files.end(),
-                                  [&](const std::string& file) { return SameScript(file, path); });
+void ScriptFolder::Unload(const ScriptName& script) {
+  // Said as the folder knows it, which is how it was spelled on disk.
+  std::string spelled = script.Shown();
+  const auto known = std::find(files.begin(), files.end(), script);
   const bool ours = known != files.end();
   if (ours) {
-    spelled = *known;
+    spelled = known->Shown();
     files.erase(known);
   }
   if (!scripts) return;
-  const bool running = scripts->Modules().IsLoaded(path);
+  const bool running = scripts->Modules().IsLoaded(script);
   if (running) {
-    scripts->Unload(path);
+    scripts->Unload(script);
     std::cerr << spelled << " was removed; its script is unloaded" << std::endl;
   }
   // What the author was shown about it concerns a file that is no more.

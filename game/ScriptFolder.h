@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ScriptName.h"
 #include "base/Time.h"
 
 class ScriptManager;
@@ -43,16 +44,16 @@ class ScriptFolder {
   void Update(Timestamp now);
 
   // The scripts known, as spelled on disk: those found at entry and those added since.
-  const std::vector<std::string>& Files() const { return files; }
+  const std::vector<ScriptName>& Files() const { return files; }
   bool Waiting() const { return !removals.empty(); }
 
  private:
   bool IsScript(const std::string& path) const;
-  void Unload(const std::string& path);
+  void Unload(const ScriptName& script);
 
   std::string folder;
   std::string pattern;
   ScriptManager* scripts = nullptr;
-  std::vector<std::string> files;
+  std::vector<ScriptName> files;
   std::unordered_map<std::string, Timestamp> removals;  // path -> when it is taken as gone
 };

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/PlainFile.h"
-#include "base/TextCase.h"
 #include "script/calls/FaultLog.h"
 #include "script/calls/ScriptCall.h"
 #include "script/calls/TimeBudget.h"
@@ -186,15 +185,16 @@ class IncludeScope {
 
 }  // namespace
 
-bool ModuleLoader::LoadFromFile(const std::string& name, bool sayUnreadable) {
+bool ModuleLoader::LoadFromFile(const ScriptName& name, bool sayUnreadable) {
   std::string text;
   const bool loaded = IsLoaded(name);
-  if (!ReadScriptFile(name, text)) {
+  if (!ReadScriptFile(name.Shown(), text)) {
     // Said once (until the file builds again): the running build goes on meanwhile.
     if (loaded)
-      faults.ReportProblem(name, 0, "cannot be read; the running build stays until it can", Now());
+      faults.ReportProblem(name.Shown(), 0, "cannot be read; the running build stays until it can",
+                           Now());
     else if (sayUnreadable)
-      faults.ReportProblem(name, 0, kUnreadableFile, Now());
+      faults.ReportProblem(name.Shown(), 0, kUnreadableFile, Now());
     return false;
   }
   // An editor that truncates a file and then writes it can be caught in between: the
@@ -204,8 +204,8 @@ bool ModuleLoader::LoadFromFile(const std::string& name, bool sayUnreadable) {
   return LoadFromMemory(name, text.data(), text.size());
 }
 
-std::vector<std::string> ModuleLoader::ModulesIncluding(const std::string& path) const {
-  std::vector<std::string> names;
+std::vector<ScriptName> ModuleLoader::ModulesIncluding(const std::string& path) const {
+  std::vector<ScriptName> names;
   std::string file;  // made at the first module that includes anything
   for (const auto& module : includes) {
     if (module.second.empty()) continue;
@@ -217,7 +217,7 @@ std::vector<std::string> ModuleLoader::ModulesIncluding(const std::string& path)
   return names;
 }
 
-bool ModuleLoader::LoadFromStream(const std::string& name, sf::InputStream& stream,
+bool ModuleLoader::LoadFromStream(const ScriptName& name, sf::InputStream& stream,
                                   const IncludeReader* reader) {
   const sf::Int64 size = stream.getSize();
   std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
@@ -228,15 +228,15 @@ bool ModuleLoader::LoadFromStream(const std::string& name, sf::InputStream& stre
   return LoadFromMemory(name, text.data(), text.size(), reader);
 }
 
-bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::size_t length,
+bool ModuleLoader::BuildScratch(const ScriptName& name, const char* text, std::size_t length,
                                 const IncludeReader* reader, std::vector<std::string>& sectionNames,
                                 std::set<std::string>& includedFiles) {
   if (builder.StartNewModule(engine, kScratchModule) < 0) return false;
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return false;
-  IncludeSite site{reader, {}, {}, {}, {{name, std::string_view(text, length), nullptr}}};
+  IncludeSite site{reader, {}, {}, {}, {{name.Shown(), std::string_view(text, length), nullptr}}};
   IncludeScope includes(builder, &site);
-  faults.FileBuilding(name);
+  faults.FileBuilding(name.Shown());
   // The script's own text is read once, for the checks and to see what the builder
   // would do with it.
   const std::string_view whole(length ? text : "", length);
@@ -245,8 +245,8 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   // lose the code it brings.
   const bool added =
       LeavesTheBuilderNothing(whole, tokens)
-          ? scratch->AddScriptSection(name.c_str(), whole.data(), whole.size(), 0) >= 0
-          : builder.AddSectionFromMemory(name.c_str(), whole.data(),
+          ? scratch->AddScriptSection(name.Shown().c_str(), whole.data(), whole.size(), 0) >= 0
+          : builder.AddSectionFromMemory(name.Shown().c_str(), whole.data(),
                                          static_cast<unsigned>(whole.size())) >= 0;
   site.sections.front().tokens = &tokens;
   if (added && !TextsFitTheEngine(engine, site.sections)) return false;
@@ -261,18 +261,18 @@ bool ModuleLoader::BuildScratch(const std::string& name, const char* text, std::
   return true;
 }
 
-bool ModuleLoader::CheckFile(const std::string& name) {
+bool ModuleLoader::CheckFile(const ScriptName& name) {
   if (!engine) return false;
   std::string text;
-  if (!ReadScriptFile(name, text)) {
-    engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, kUnreadableFile);
+  if (!ReadScriptFile(name.Shown(), text)) {
+    engine->WriteMessage(name.Shown().c_str(), 0, 0, asMSGTYPE_ERROR, kUnreadableFile);
     return false;
   }
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   return Check(name, text.data(), text.size());
 }
 
-bool ModuleLoader::Check(const std::string& name, const char* text, std::size_t length,
+bool ModuleLoader::Check(const ScriptName& name, const char* text, std::size_t length,
                          const IncludeReader* reader) {
   if (!engine) return false;
   std::vector<std::string> sectionNames;
@@ -282,12 +282,12 @@ bool ModuleLoader::Check(const std::string& name, const char* text, std::size_t 
   return built;
 }
 
-bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std::size_t length,
+bool ModuleLoader::LoadFromMemory(const ScriptName& name, const char* text, std::size_t length,
                                   const IncludeReader* reader) {
   if (!engine) return false;
-  const std::string lower = ToLower(name);
-  const bool reload = loadedFiles.count(lower) != 0;
-  asIScriptModule* old = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
+  const std::string& key = name.Key();
+  const bool reload = loadedFiles.count(key) != 0;
+  asIScriptModule* old = engine->GetModule(key.c_str(), asGM_ONLY_IF_EXISTS);
 
   auto snapshot = std::make_unique<StateSnapshot>(engine, tracker.PreservedTypes());
   std::list<ReloadTracker::TrackedObject> pending;
@@ -307,13 +307,13 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   // failure there still leaves the running module and its state; only then does it take
   // the script's name. Renaming keeps the build itself: a copy through bytecode would
   // cost a second load and loses some 64-bit constants.
-  const std::string loading = lower + kLoadingSuffix;
+  const std::string loading = key + kLoadingSuffix;
   scratch->SetName(loading.c_str());
   asIScriptModule* fresh = scratch;
   const bool loaded = fresh->ResetGlobalVars(nullptr) >= 0;
   if (!loaded) {
     tracker.PutBackTracked(pending);
-    ForgetObjectsOf(fresh, "");
+    ForgetObjectsOf(fresh, ScriptName());
     budget.ForgetStoppedFunctionsOf(fresh);
     DiscardWithoutCollecting(engine, fresh);
     return false;
@@ -325,10 +325,10 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     budget.ForgetStoppedFunctionsOf(old);
     DiscardWithoutCollecting(engine, old);
   }
-  fresh->SetName(lower.c_str());
+  fresh->SetName(key.c_str());
   BindEveryModulesImports(engine);
-  loadedFiles.emplace(lower, name);
-  includes[lower] = std::move(includedFiles);
+  loadedFiles.emplace(key, name);
+  includes[key] = std::move(includedFiles);
   // What the author was shown for these files is about the build that went.
   for (const std::string& section : sectionNames) faults.FileBuilt(section);
 
@@ -336,7 +336,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
     // The old state dies now, in one pass, before the copies are made: the pass then
     // goes over neither them nor the room they take, and they take the old state's.
     snapshot->FreeOldState();
-    snapshot->Restore(fresh, name);
+    snapshot->Restore(fresh, name.Shown());
     tracker.FollowRestoredObjects(*snapshot, pending, hooks.Rebinder(), name);
     // Copies that nothing took over die with the snapshot (or, in a cycle, in the
     // steady steps of the collector).
@@ -348,7 +348,7 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   }
 
   // The functions may have loaded this very script again: look the module up anew.
-  if (asIScriptModule* current = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS)) {
+  if (asIScriptModule* current = engine->GetModule(key.c_str(), asGM_ONLY_IF_EXISTS)) {
     budget.ForgetStoppedFunctionsOf(current);
     RemoveFunction(current, "OnLoad");
     RemoveFunction(current, "OnReload");
@@ -356,18 +356,17 @@ bool ModuleLoader::LoadFromMemory(const std::string& name, const char* text, std
   return true;
 }
 
-bool ModuleLoader::IsLoaded(const std::string& name) const {
-  return loadedFiles.count(ToLower(name)) != 0;
+bool ModuleLoader::IsLoaded(const ScriptName& name) const {
+  return loadedFiles.count(name.Key()) != 0;
 }
 
-void ModuleLoader::Unload(const std::string& name) {
+void ModuleLoader::Unload(const ScriptName& name) {
   if (!engine) return;
-  const std::string lower = ToLower(name);
   // Forgotten even when a failed reload left no module, so the file is not reloaded
   // behind the back of whoever unloaded it.
-  loadedFiles.erase(lower);
-  includes.erase(lower);
-  asIScriptModule* module = engine->GetModule(lower.c_str(), asGM_ONLY_IF_EXISTS);
+  loadedFiles.erase(name.Key());
+  includes.erase(name.Key());
+  asIScriptModule* module = engine->GetModule(name.Key().c_str(), asGM_ONLY_IF_EXISTS);
   if (!module) return;
   budget.ForgetStoppedFunctionsOf(module);
   ForgetObjectsOf(module, name);
@@ -393,13 +392,13 @@ void ModuleLoader::DiscardAll() {
       snapshot->BreakGarbageChains(StateSnapshot::Holders::kNone);
     }
     budget.ForgetStoppedFunctionsOf(module);
-    ForgetObjectsOf(module, "");
+    ForgetObjectsOf(module, ScriptName());
     DiscardWithoutCollecting(engine, module);
   }
   FreeGarbage(engine);
 }
 
-void ModuleLoader::ForgetObjectsOf(asIScriptModule* module, const std::string& file) {
+void ModuleLoader::ForgetObjectsOf(asIScriptModule* module, const ScriptName& file) {
   tracker.ForgetObjectsOf(module, file);
   hooks.DropBindingsOfModule(module);
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ScriptName.h"
 #include "script/guards/ScriptTokens.h"
 
 namespace sf {
@@ -47,24 +48,24 @@ class ModuleLoader {
 
   // A file that cannot be read is a fault of a running script (whose build stays), and
   // of any other when `sayUnreadable` (a game script the game was told to run).
-  bool LoadFromFile(const std::string& name, bool sayUnreadable = false);
-  bool LoadFromStream(const std::string& name, sf::InputStream& stream,
+  bool LoadFromFile(const ScriptName& name, bool sayUnreadable = false);
+  bool LoadFromStream(const ScriptName& name, sf::InputStream& stream,
                       const IncludeReader* reader = nullptr);
-  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length,
+  bool LoadFromMemory(const ScriptName& name, const char* text, std::size_t length,
                       const IncludeReader* reader = nullptr);
   // Builds the text as a load would (checks, includes, the pre-build callback) and
   // keeps nothing: no module changes, nothing runs. The engine's messages say why not.
-  bool Check(const std::string& name, const char* text, std::size_t length,
+  bool Check(const ScriptName& name, const char* text, std::size_t length,
              const IncludeReader* reader = nullptr);
   // The same for a file, read as LoadFromFile reads it; one that cannot be read is an
   // error message of its own.
-  bool CheckFile(const std::string& name);
-  // The loaded scripts (names as given) whose last build included the file.
-  std::vector<std::string> ModulesIncluding(const std::string& path) const;
-  bool IsLoaded(const std::string& name) const;
+  bool CheckFile(const ScriptName& name);
+  // The loaded scripts (names as first loaded) whose last build included the file.
+  std::vector<ScriptName> ModulesIncluding(const std::string& path) const;
+  bool IsLoaded(const ScriptName& name) const;
   // Lets go of the script's objects and forgets the file; the module stays until the
   // next load of the name. A full collection follows, unless the program is quitting.
-  void Unload(const std::string& name);
+  void Unload(const ScriptName& name);
   // The program is quitting: unloads from here on collect nothing, since each collection
   // would go over every object of the engine for what DiscardAll frees in one pass.
   void BeginQuit() { quitting = true; }
@@ -76,18 +77,20 @@ class ModuleLoader {
  private:
   // Builds the text into the scratch module; the names of its sections and the files it
   // included from disk are added to the lists.
-  bool BuildScratch(const std::string& name, const char* text, std::size_t length,
+  bool BuildScratch(const ScriptName& name, const char* text, std::size_t length,
                     const IncludeReader* reader, std::vector<std::string>& sectionNames,
                     std::set<std::string>& includedFiles);
-  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);
+  // `file` is empty for a module that is no script's (yet).
+  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const ScriptName& file);
 
   AngelScript::asIScriptEngine* engine = nullptr;  // the host's
   ReloadTracker& tracker;
   HookTable& hooks;
   TimeBudget& budget;
   FaultLog& faults;
-  std::unordered_map<std::string, std::string> loadedFiles;  // lower-case name -> as given
-  // Lower-case name -> the files (absolute) that its last build included from disk.
+  // Each loaded script by its key, as named at its first load.
+  std::unordered_map<std::string, ScriptName> loadedFiles;
+  // A script's key -> the files (absolute) that its last build included from disk.
   std::unordered_map<std::string, std::set<std::string>> includes;
   PreBuildCallback preBuildCallback;
   bool quitting = false;

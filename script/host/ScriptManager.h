@@ -61,17 +61,17 @@ class ScriptManager {
 
   // A file loaded, reloaded with its state kept, or unloaded, each as one operation
   // (script/host/ModuleLoader.h says how).
-  bool LoadFromFile(const std::string& name, bool sayUnreadable = false) {
+  bool LoadFromFile(const ScriptName& name, bool sayUnreadable = false) {
     return modules.LoadFromFile(name, sayUnreadable);
   }
-  bool LoadFromStream(const std::string& name, sf::InputStream& stream,
+  bool LoadFromStream(const ScriptName& name, sf::InputStream& stream,
                       const ModuleLoader::IncludeReader* reader = nullptr) {
     return modules.LoadFromStream(name, stream, reader);
   }
-  bool LoadFromMemory(const std::string& name, const char* text, std::size_t length) {
+  bool LoadFromMemory(const ScriptName& name, const char* text, std::size_t length) {
     return modules.LoadFromMemory(name, text, length);
   }
-  void Unload(const std::string& name) { modules.Unload(name); }
+  void Unload(const ScriptName& name) { modules.Unload(name); }
   // Said by the application before it leaves its states at exit: the game scripts they
   // unload then are freed with everything else when the host is destroyed, in one pass
   // with their chains broken, rather than each with a collection over every object.

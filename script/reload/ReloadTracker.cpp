@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "base/TextCase.h"
 #include "script/calls/FaultLog.h"
 #include "script/calls/ScriptObjects.h"
 #include "script/reload/StateSnapshot.h"
@@ -76,15 +75,14 @@ void ReloadTracker::UntrackObject(asIScriptObject* object) {
 bool ReloadTracker::IsTracked(asIScriptObject* object) const { return entries.count(object) != 0; }
 
 void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
-                              std::list<TrackedObject>& pending, const std::string& file) {
+                              std::list<TrackedObject>& pending, const ScriptName& file) {
   // The file's orphans come back into the reload: its new build may have their class.
-  const std::string lower = ToLower(file);
   for (auto orphan = orphans.begin(); orphan != orphans.end();) {
     const auto next = std::next(orphan);
     if (orphan->entry.weakFlag->Get()) {
       orphan->entry.weakFlag->Release();
       orphans.erase(orphan);
-    } else if (orphan->file == lower) {
+    } else if (orphan->file == file) {
       orphan->entry.object->AddRef();
       snapshot.AddExtraObject(orphan->entry.object);
       pending.push_back(std::move(orphan->entry));
@@ -109,7 +107,7 @@ void ReloadTracker::SaveState(asIScriptModule* old, StateSnapshot& snapshot,
   snapshot.Store(old);
 }
 
-void ReloadTracker::ReportResting(const TrackedObject& entry, const std::string& file,
+void ReloadTracker::ReportResting(const TrackedObject& entry, const ScriptName& file,
                                   const std::string& refused) const {
   if (entry.inert) return;  // said when it began to rest
   FaultLog* log = FaultLog::Of(entry.object->GetEngine());
@@ -117,7 +115,7 @@ void ReloadTracker::ReportResting(const TrackedObject& entry, const std::string&
   const std::string what = "an object of class '" +
                            std::string(entry.object->GetObjectType()->GetName()) +
                            "' that the game holds (a level's entity) ";
-  log->ReportProblem(file, 0,
+  log->ReportProblem(file.Shown(), 0,
                      refused.empty()
                          ? what +
                                "has no class in the reloaded script: it rests until its class "
@@ -129,8 +127,8 @@ void ReloadTracker::ReportResting(const TrackedObject& entry, const std::string&
 
 void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
                                           std::list<TrackedObject>& pending, BindingMover& bindings,
-                                          const std::string& file) {
-  bindings.SetReloadingFile(&file);
+                                          const ScriptName& file) {
+  bindings.SetReloadingFile(&file.Shown());
   while (!pending.empty()) {
     TrackedObject entry = std::move(pending.front());
     pending.pop_front();
@@ -176,7 +174,7 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
         entry.inert = true;
         entry.onReplaced(nullptr);
         entry.object->Release();
-        orphans.push_back(Orphan{std::move(entry), ToLower(file)});
+        orphans.push_back(Orphan{std::move(entry), file});
         continue;
       }
     }
@@ -200,10 +198,9 @@ void ReloadTracker::PutBackTracked(std::list<TrackedObject>& pending) {
   for (asIScriptObject* object : held) object->Release();
 }
 
-void ReloadTracker::ForgetObjectsOf(asIScriptModule* module, const std::string& file) {
-  const std::string lower = ToLower(file);
+void ReloadTracker::ForgetObjectsOf(asIScriptModule* module, const ScriptName& file) {
   for (auto orphan = orphans.begin(); orphan != orphans.end();) {
-    if (orphan->entry.weakFlag->Get() || orphan->file == lower) {
+    if (orphan->entry.weakFlag->Get() || orphan->file == file) {
       orphan->entry.weakFlag->Release();
       orphan = orphans.erase(orphan);
     } else {

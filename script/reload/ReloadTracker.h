@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/ScriptName.h"
+
 class StateSnapshot;
 
 class ReloadTracker {
@@ -77,19 +79,19 @@ class ReloadTracker {
   // held, and stores the module's state; on success FollowRestoredObjects hands each
   // holder its object's copy, on failure PutBackTracked restores the list.
   void SaveState(AngelScript::asIScriptModule* old, StateSnapshot& snapshot,
-                 std::list<TrackedObject>& pending, const std::string& file);
+                 std::list<TrackedObject>& pending, const ScriptName& file);
   void FollowRestoredObjects(StateSnapshot& snapshot, std::list<TrackedObject>& pending,
-                             BindingMover& bindings, const std::string& file);
+                             BindingMover& bindings, const ScriptName& file);
   void PutBackTracked(std::list<TrackedObject>& pending);
   // Forgets the objects of a module that goes (and the orphans of its file), and every
   // dead object.
-  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const std::string& file);
+  void ForgetObjectsOf(AngelScript::asIScriptModule* module, const ScriptName& file);
   void Clear();
 
  private:
   // Says once, for the file's reload, that a kept object rests: its class is gone, or the
   // holder refused its copy for the reason given.
-  void ReportResting(const TrackedObject& entry, const std::string& file,
+  void ReportResting(const TrackedObject& entry, const ScriptName& file,
                      const std::string& refused) const;
   // Takes the entry out of the index when it is the one indexed.
   void Unindex(std::list<TrackedObject>::iterator entry);
@@ -104,7 +106,7 @@ class ReloadTracker {
   // hooks kept them (a level's entity): each following reload of that file tries again.
   struct Orphan {
     TrackedObject entry;
-    std::string file;  // lower case
+    ScriptName file;
   };
   std::list<Orphan> orphans;
   std::unordered_map<std::string, PreserverFactory> preservedTypes;

@@ -216,7 +216,8 @@ TEST_F(GameFilesTest, AFolderTakesItsScriptsAlongAndScriptsFromElsewhereGoToo) {
   EXPECT_FALSE(Loaded("Game/sub/b.as"));
   EXPECT_FALSE(Loaded("extra.as"));
   EXPECT_TRUE(Loaded("Game/top.as"));
-  EXPECT_THAT(Inspect().GameScripts().Files(), testing::ElementsAre("Game/top.as"));
+  EXPECT_THAT(Inspect().GameScripts().Files(),
+              testing::ElementsAre(testing::Property(&ScriptName::Shown, "Game/top.as")));
   // Nothing ran, so nothing is said; what the broken file showed goes with it.
   EXPECT_EQ(FaultsOf("Game/bad.as"), 0u);
   const std::string err = game.Err();

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <scriptmath.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 
 #include "app/ScriptSetup.h"
+#include "base/ScriptName.h"
 #include "script/host/Printing.h"
 #include "script/types/ScriptArray.h"
 #include "script/types/ScriptString.h"
@@ -31,14 +30,6 @@ void OutputCapture::Clear() {
   out.str("");
   err.str("");
 }
-
-namespace {
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-}  // namespace
 
 void AddStandardExtensions(ScriptManager& scripts) {
   scripts.AddExtension("Array", [](asIScriptEngine* e) { RegisterArray(e, true); });
@@ -65,13 +56,14 @@ void ScriptHarness::Init() {
 
 bool ScriptHarness::Load(const std::string& text, const std::string& name) {
   Init();
-  lastModule = Lower(name);
-  return scripts.LoadFromMemory(name, text.data(), text.size());
+  const ScriptName script(name);
+  lastModule = script.Key();
+  return scripts.LoadFromMemory(script, text.data(), text.size());
 }
 
 asIScriptModule* ScriptHarness::Module(const std::string& name) const {
   if (!Engine()) return nullptr;
-  return Engine()->GetModule(name.empty() ? lastModule.c_str() : Lower(name).c_str(),
+  return Engine()->GetModule(name.empty() ? lastModule.c_str() : ScriptName(name).Key().c_str(),
                              asGM_ONLY_IF_EXISTS);
 }
 

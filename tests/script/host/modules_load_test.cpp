@@ -61,6 +61,51 @@ TEST_F(ModulesTest, FileIsBuiltAsItsLowerCaseNameAndFoundWhateverTheCase) {
   EXPECT_FALSE(h.scripts.Modules().IsLoaded("Game\\Robot.as")) << "separators are not normalised";
 }
 
+// An editor on a folder that ignores letter case may save the file under another
+// spelling than the game loaded it by: it is the same script, reloaded with its state, and
+// an object that rests while its class is away comes back with the class.
+TEST_F(ModulesTest, ASaveSpelledInAnotherCaseReloadsTheSameScript) {
+  const std::string withThing =
+      "class Thing { int n = 0; }\n"
+      "Thing thing; int loads; int reloads;\n"
+      "void OnLoad() { loads++; thing.n = 5; }\n"
+      "void OnReload() { reloads++; }\n";
+  ASSERT_TRUE(Load(withThing, "Game/Robot.as")) << h.Err();
+  // Held as a level holds its entity: kept alive by the holder, told when it rests.
+  asIScriptObject* held = h.GlobalObject("thing", "Game/Robot.as");
+  ASSERT_NE(held, nullptr);
+  held->AddRef();
+  int told = 0;
+  h.scripts.Tracker().TrackObject(
+      held,
+      [&](asIScriptObject* copy) {
+        ++told;
+        if (!copy) return;
+        copy->AddRef();
+        held->Release();
+        held = copy;
+      },
+      /*movesHooks=*/false, /*holderKeepsIt=*/true);
+
+  ASSERT_TRUE(Load("int loads; int reloads; void OnReload() { reloads++; }", "game/robot.as"))
+      << h.Err();
+  EXPECT_EQ(told, 1) << "the holder is told its object rests";
+  ASSERT_TRUE(Load(withThing, "GAME/ROBOT.AS")) << h.Err();
+  EXPECT_EQ(told, 2);
+
+  asIScriptModule* module = h.Engine()->GetModule("game/robot.as", asGM_ONLY_IF_EXISTS);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(h.Engine()->GetModuleCount(), 1u) << "one module for every spelling";
+  EXPECT_EQ(Get<int>("loads", "Game/Robot.as"), 1) << "each later save is a reload";
+  EXPECT_EQ(Get<int>("reloads", "Game/Robot.as"), 2);
+  EXPECT_EQ(held->GetObjectType()->GetModule(), module) << "the resting object came back";
+  EXPECT_EQ(*static_cast<int*>(held->GetAddressOfProperty(0)), 5);
+  EXPECT_TRUE(h.scripts.Modules().IsLoaded("Game/Robot.as"));
+
+  h.scripts.Tracker().UntrackObject(held);
+  held->Release();
+}
+
 TEST_F(ModulesTest, FileReadingDropsNulBytesAndFailsQuietlyOnMissingFiles) {
   WorkingFolder folder;
   folder.Write("nul.as", std::string("int n\0 = 4\0\0;\0", 15));
@@ -407,8 +452,9 @@ TEST(ModuleIncludes, AFileIsIncludedOnceAndItsIncludersAreKnown) {
   EXPECT_TRUE(h.scripts.LoadFromFile("Game/A.as")) << h.Err();
   EXPECT_EQ(h.Err().find("already exists"), std::string::npos) << h.Err();
 
-  EXPECT_EQ(h.scripts.Modules().ModulesIncluding("Game/B.as"),
-            std::vector<std::string>{"Game/A.as"});
+  const std::vector<ScriptName> including = h.scripts.Modules().ModulesIncluding("Game/B.as");
+  ASSERT_EQ(including.size(), 1u);
+  EXPECT_EQ(including.front().Shown(), "Game/A.as");
   EXPECT_TRUE(h.scripts.Modules().ModulesIncluding("Game/Nothing.as").empty());
   // A file emptied by an editor between truncating and writing is no edit of a loaded
   // script; one that cannot be read is said once, and the running build stays.
