@@ -15,7 +15,7 @@
 
 class ChainBreaker {
  public:
-  explicit ChainBreaker(AngelScript::asIScriptEngine* engine) : engine(engine) {}
+  explicit ChainBreaker(AngelScript::asIScriptEngine* scriptEngine) : engine(scriptEngine) {}
   // Releases the handles of every object given, then the breaker's own holds on them.
   ~ChainBreaker();
   ChainBreaker(const ChainBreaker&) = delete;
