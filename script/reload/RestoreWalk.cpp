@@ -1,5 +1,3 @@
-// The restoring half of StateSnapshot: saved values go into the new module.
-//
 // Globals are restored first, objects held by value in place; handles are assigned
 // afterwards from a work list, so that a handle to an object that also lives in a
 // variable points at that variable's new object, and so that cycles and long chains

@@ -22,6 +22,7 @@
 
 namespace reload_state {
 
+// The walks fill and read its lists as they go; the arena's blocks are its own.
 class SavedGraph {
  public:
   struct Node;
