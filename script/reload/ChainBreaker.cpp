@@ -1,7 +1,5 @@
 #include "script/reload/ChainBreaker.h"
 
-#include <cstdint>
-
 #include "script/reload/ObjectReferences.h"
 
 using namespace AngelScript;
@@ -110,16 +108,18 @@ bool ChainBreaker::HasScriptDestructor(asITypeInfo* type) {
   return slot.first->second;
 }
 
+const ChainBreaker::Layout ChainBreaker::kRefused{};
+
 bool ChainBreaker::Takes(asITypeInfo* type) {
   if (!type) return false;
-  Recent& recent = recentTypes[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 3];
-  if (recent.type != type) {
-    recent.type = type;
-    recent.takes = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
-    recent.layout = recent.takes ? &LayoutOf(type) : nullptr;
+  const Layout* layout = recentTypes.Find(type);
+  if (!layout) {
+    const bool taken = IsScriptClass(type) ? !HasScriptDestructor(type) : IsScriptArray(type);
+    layout = recentTypes.Keep(type, taken ? &LayoutOf(type) : &kRefused);
   }
-  lastLayout = recent.layout;
-  return recent.takes;
+  const bool takes = layout != &kRefused;
+  lastLayout = takes ? layout : nullptr;
+  return takes;
 }
 
 void ChainBreaker::Add(void* object, asITypeInfo* type) {

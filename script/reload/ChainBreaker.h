@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "script/reload/RecentCache.h"
+
 class ChainBreaker {
  public:
-  explicit ChainBreaker(AngelScript::asIScriptEngine* engine) : engine(engine) {}
+  explicit ChainBreaker(AngelScript::asIScriptEngine* scriptEngine) : engine(scriptEngine) {}
   // Releases the handles of every object given, then the breaker's own holds on them.
   ~ChainBreaker();
   ChainBreaker(const ChainBreaker&) = delete;
@@ -69,13 +71,10 @@ class ChainBreaker {
   std::vector<Held> held;
   std::unordered_map<AngelScript::asITypeInfo*, Layout> layouts;
   std::unordered_map<AngelScript::asITypeInfo*, bool> destructors;
-  // The types asked about last, by their address's bits (objects of a few types take
-  // turns: a graph's vertices and their arrays), and the layout of the last one.
-  struct Recent {
-    AngelScript::asITypeInfo* type = nullptr;
-    bool takes = false;
-    const Layout* layout = nullptr;
-  };
-  Recent recentTypes[4];
+  // The types asked about last (objects of a few types take turns: a graph's vertices
+  // and their arrays): their layout, or kRefused for a type the breaker does not take;
+  // and the layout of the last one.
+  static const Layout kRefused;
+  RecentCache<AngelScript::asITypeInfo*, const Layout, 4> recentTypes;
   const Layout* lastLayout = nullptr;
 };

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "script/reload/StateSnapshot.h"
+#include "script/reload/PreserverRecords.h"
 #include "script/types/ScriptDictionary.h"
 
 using namespace AngelScript;
+using reload_state::PreserverRecords;
 
 namespace {
 
@@ -40,8 +41,8 @@ void CArrayType::Store(CSerializedValue* value, void* address) {
         elementType, std::vector<char>(first, first + std::size_t(size) * elementSize)});
     return;
   }
-  StateSnapshot::ReserveChildren(value, size);
-  for (asUINT i = 0; i < size; ++i) StateSnapshot::StoreChild(value, array->At(i), elementType);
+  PreserverRecords::ReserveChildren(value, size);
+  for (asUINT i = 0; i < size; ++i) PreserverRecords::StoreChild(value, array->At(i), elementType);
 }
 
 void CArrayType::Restore(CSerializedValue* value, void* address) {
@@ -55,13 +56,13 @@ void CArrayType::Restore(CSerializedValue* value, void* address) {
       std::memcpy(array->GetBuffer(), kept->bytes.data(), kept->bytes.size());
     return;
   }
-  const auto size = static_cast<asUINT>(StateSnapshot::ChildCount(value));
+  const auto size = static_cast<asUINT>(PreserverRecords::ChildCount(value));
   array->Resize(size);
   // Resize refuses sizes beyond the array's limit and leaves the array as it was.
   if (array->GetSize() != size) return;
   const int elementType = array->GetElementTypeId();
   for (asUINT i = 0; i < size; ++i)
-    StateSnapshot::RestoreChild(value, i, array->At(i), elementType);
+    PreserverRecords::RestoreChild(value, i, array->At(i), elementType);
 }
 
 void CArrayType::CleanupUserData(CSerializedValue* value) {
@@ -87,7 +88,7 @@ SavedEntry SaveValue(CSerializedValue* record, asIScriptEngine* engine, const st
         engine->GetTypeDeclaration(typeId & ~(asTYPEID_OBJHANDLE | asTYPEID_HANDLETOCONST), true);
     declaration = text ? text : "";
   }
-  StateSnapshot::StoreChild(record, value.Address(), typeId);
+  PreserverRecords::StoreChild(record, value.Address(), typeId);
   return SavedEntry{key, typeId, declaration};
 }
 
@@ -98,7 +99,7 @@ bool RestoreValue(CSerializedValue* record, std::size_t index, const SavedEntry&
   int typeId = entry.typeId;
   asITypeInfo* type = nullptr;
   if (typeId > asTYPEID_DOUBLE) {
-    type = StateSnapshot::NewTypeOf(entry.declaration);
+    type = PreserverRecords::NewTypeOf(entry.declaration);
     if (!type) {
       const std::string message =
           "Cannot restore " + what + " of type '" + entry.declaration + "': it is dropped";
@@ -119,7 +120,7 @@ bool RestoreValue(CSerializedValue* record, std::size_t index, const SavedEntry&
     engine->ReleaseScriptObject(object, type);
     if (slot.TypeId() != typeId) return false;
   }
-  StateSnapshot::RestoreChild(record, index, slot.Address(), typeId);
+  PreserverRecords::RestoreChild(record, index, slot.Address(), typeId);
   return true;
 }
 
@@ -140,7 +141,7 @@ void CDictionaryType::Restore(CSerializedValue* value, void* address) {
   if (!saved) return;
   auto* dictionary = static_cast<ScriptDictionary*>(address);
   dictionary->DeleteAll();  // what the new initialiser put in gives way to the saved keys
-  const std::size_t count = std::min(saved->size(), StateSnapshot::ChildCount(value));
+  const std::size_t count = std::min(saved->size(), PreserverRecords::ChildCount(value));
   for (std::size_t i = 0; i < count; ++i) {
     const SavedEntry& entry = (*saved)[i];
     DictionaryValue* slot = dictionary->Index(entry.key);
@@ -162,7 +163,7 @@ void CDictionaryValueType::Store(CSerializedValue* value, void* address) {
 
 void CDictionaryValueType::Restore(CSerializedValue* value, void* address) {
   const auto* saved = static_cast<const SavedEntries*>(value->GetUserData());
-  if (!saved || saved->empty() || StateSnapshot::ChildCount(value) == 0) return;
+  if (!saved || saved->empty() || PreserverRecords::ChildCount(value) == 0) return;
   auto& held = *static_cast<DictionaryValue*>(address);
   if (!RestoreValue(value, 0, saved->front(), held.engine, held, "a dictionaryValue")) held.Free();
 }

@@ -24,8 +24,8 @@ struct CSimpleType : AngelScript::CUserType {
 // The script array: each element is saved as a child record, by the same rules as any
 // other value (handles, script objects and preserved types inside it included); an
 // array of primitives is saved whole.
-// Children of a record are made and read only through the state walk (StoreChild,
-// ChildCount, RestoreChild), never with the serializer add-on's own records.
+// Children of a record are made and read only through the state walk (PreserverRecords:
+// StoreChild, ChildCount, RestoreChild), never with the serializer add-on's own records.
 struct CArrayType : AngelScript::CUserType {
   void Store(AngelScript::CSerializedValue* value, void* address) override;
   void Restore(AngelScript::CSerializedValue* value, void* address) override;

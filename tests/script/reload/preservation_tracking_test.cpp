@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "script/reload/reload_fixture.h"
@@ -244,6 +246,69 @@ TEST_F(AppTypesTest, EachKindIsCopiedItsWayOrReportedAsLost) {
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 3) << "c and the two elements of list";
   EXPECT_EQ(thingStores, 0);
+}
+
+// Throws at the step its value names: a preserver's fault costs that value alone.
+struct FailingPreserver : CSimpleType<Copyable> {
+  // The text of what it keeps; empty when a save failed.
+  static std::string Kept(CSerializedValue* value) {
+    const auto* kept = static_cast<const Copyable*>(value->GetUserData());
+    return kept ? kept->text : "";
+  }
+  static void ThrowAt(const char* step, const std::string& text) {
+    if (text == step) throw std::runtime_error(text);
+  }
+  void Store(CSerializedValue* value, void* address) override {
+    ThrowAt("bad save", static_cast<const Copyable*>(address)->text);
+    CSimpleType<Copyable>::Store(value, address);
+  }
+  void Restore(CSerializedValue* value, void* address) override {
+    ThrowAt("bad restore", Kept(value));
+    CSimpleType<Copyable>::Restore(value, address);
+  }
+  void CleanupUserData(CSerializedValue* value) override {
+    const std::string text = Kept(value);
+    CSimpleType<Copyable>::CleanupUserData(value);
+    ThrowAt("bad clean-up", text);
+  }
+};
+
+class FailingPreserverTest : public ReloadTest {
+ protected:
+  FailingPreserverTest() {
+    h.scripts.AddExtension("App types", RegisterAppTypes);
+    h.scripts.Tracker().AddPreservedType("Copyable", [] { return new FailingPreserver; });
+  }
+};
+
+TEST_F(FailingPreserverTest, AFaultAtAnyStepLosesOnlyItsValueAndIsTold) {
+  // Elements of a preserved array, and a global beside them: each fault sits inside
+  // the array's own preserver call.
+  const std::string globals = "array<test::Copyable> list; test::Copyable after;\n";
+  ASSERT_TRUE(
+      Load(globals +
+           "void step() { list.resize(4); list[0].text = 'kept'; list[1].text = 'bad save';\n"
+           "  list[2].text = 'bad restore'; list[3].text = 'bad clean-up';\n"
+           "  after.text = 'after'; }"))
+      << h.Err();
+  ASSERT_TRUE(Call("step"));
+  h.ClearOutput();
+  ASSERT_TRUE(Load(globals +
+                   "string result;\n"
+                   "void check() { result = '' + list.length() + ':' + list[0].text + ','\n"
+                   "  + list[1].text + ',' + list[2].text + ',' + list[3].text + ','\n"
+                   "  + after.text; }"))
+      << h.Err();
+  EXPECT_EQ(Check(), "4:kept,,,bad clean-up,after");
+  const std::string err = h.Err();
+  const std::size_t saved = err.find("Could not save a preserved value: bad save");
+  const std::size_t restored = err.find("Could not restore a preserved value: bad restore");
+  const std::size_t cleaned = err.find("Could not clean up a preserved value: bad clean-up");
+  ASSERT_NE(saved, std::string::npos) << err;
+  ASSERT_NE(restored, std::string::npos) << err;
+  ASSERT_NE(cleaned, std::string::npos) << err;
+  EXPECT_LT(saved, restored);
+  EXPECT_LT(restored, cleaned);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-// Which of the old module's objects die with it, and the breaking of their chains
-// (ChainBreaker.h).
+#include "script/reload/GarbageWalk.h"
 
 #include <scriptarray.h>
 
 #include <vector>
 
 #include "script/reload/ChainBreaker.h"
-#include "script/reload/StateSnapshot.h"
 
 using namespace AngelScript;
+
+namespace reload_state {
 
 namespace {
 
@@ -40,57 +40,61 @@ int References(void* object, asITypeInfo* type, bool script) {
 
 }  // namespace
 
+GarbageWalk::GarbageWalk(asIScriptEngine* scriptEngine, SavedGraph& savedGraph)
+    : engine(scriptEngine), graph(savedGraph) {}
+
 // A saved value that holds a reference to its node (a handle, an object held by value, a
 // registered object kept as it is); function handles hold theirs through the function.
-bool StateSnapshot::HoldsNode(const Value& value) {
+bool GarbageWalk::HoldsNode(const Value& value) {
   return (value.kind == Value::Kind::kHandle || value.kind == Value::Kind::kObject ||
           value.kind == Value::Kind::kUnrestorable) &&
          value.node;
 }
 
 template <typename Visit>
-void StateSnapshot::ForEachReference(const Value& value, Visit&& visit) {
+void GarbageWalk::ForEachReference(const Value& value, Visit&& visit) {
   if (HoldsNode(value)) visit(*value.node);
-  if (value.kind != Value::Kind::kPreserved || !value.face) return;
+  if (value.kind != Value::Kind::kPreserved || !value.preserved) return;
   // Elements of containers inside containers: a list rather than recursion.
-  std::vector<const Face*> pending{value.face};
+  std::vector<const PreservedData*> pending{value.preserved};
   while (!pending.empty()) {
-    const Face* face = pending.back();
+    const PreservedData* data = pending.back();
     pending.pop_back();
-    for (std::uint32_t i = 0; i < face->count; ++i) {
-      const Value& element = face->elements[i];
+    for (std::uint32_t i = 0; i < data->count; ++i) {
+      const Value& element = data->elements[i];
       if (HoldsNode(element)) visit(*element.node);
-      if (element.kind == Value::Kind::kPreserved && element.face) pending.push_back(element.face);
+      if (element.kind == Value::Kind::kPreserved && element.preserved)
+        pending.push_back(element.preserved);
     }
   }
 }
 
 template <typename Visit>
-void StateSnapshot::ForEachReference(const Node& node, Visit&& visit) {
+void GarbageWalk::ForEachReference(const Node& node, Visit&& visit) {
   for (std::uint32_t i = 0, count = MemberCount(node); i < count; ++i)
     ForEachReference(node.members[i], visit);
-  if (const Face* face = FaceOf(node))
-    for (std::uint32_t i = 0; i < face->count; ++i) ForEachReference(face->elements[i], visit);
+  if (const PreservedData* data = PreservedDataOf(node))
+    for (std::uint32_t i = 0; i < data->count; ++i) ForEachReference(data->elements[i], visit);
 }
 
-void StateSnapshot::AskForValues(const Node& node) {
-  if (const Face* face = FaceOf(node))
-    __builtin_prefetch(face->elements);
+void GarbageWalk::AskForValues(const Node& node) {
+  if (const PreservedData* data = PreservedDataOf(node))
+    __builtin_prefetch(data->elements);
   else if (MemberCount(node))
     __builtin_prefetch(node.members);
 }
 
-void StateSnapshot::AskForTargets(const Node& node) {
+void GarbageWalk::AskForTargets(const Node& node) {
   for (std::uint32_t i = 0, count = MemberCount(node); i < count; ++i)
     if (HoldsNode(node.members[i])) __builtin_prefetch(node.members[i].node);
-  if (const Face* face = FaceOf(node))
-    for (std::uint32_t i = 0; i < face->count && i < 8; ++i)
-      if (HoldsNode(face->elements[i])) __builtin_prefetch(face->elements[i].node);
+  if (const PreservedData* data = PreservedDataOf(node))
+    for (std::uint32_t i = 0; i < data->count && i < 8; ++i)
+      if (HoldsNode(data->elements[i])) __builtin_prefetch(data->elements[i].node);
 }
 
-void StateSnapshot::BreakGarbageChains(Holders holders) {
+void GarbageWalk::BreakChains(StateSnapshot::Holders holders) {
   // A function that runs may hold any of them in its variables.
-  if (holders == Holders::kCounted && asGetActiveContext()) return;
+  if (holders == StateSnapshot::Holders::kCounted && asGetActiveContext()) return;
   ChainBreaker breaker(engine);
 
   // Whatever something else may hold lives on as it is, with all it reaches: objects
@@ -100,15 +104,15 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   // accounts for. Between its steps the collector holds one reference to each object
   // it is looking at, which cannot be told from another holder's: one more than the
   // state's is taken as the collector's.
-  std::vector<Node*> roots(extras.begin(), extras.end());
+  std::vector<Node*> roots(graph.extras.begin(), graph.extras.end());
   std::vector<Node*> heldByCount;  // roots only for their references
   asITypeInfo* lastType = nullptr;
   bool lastOthersCanHold = false;
-  auto ahead = nodes.begin();
-  for (std::size_t i = 0; i < kAhead && ahead != nodes.end(); ++i) ++ahead;
-  for (Node& node : nodes) {
+  auto ahead = graph.nodes.begin();
+  for (std::size_t i = 0; i < kAhead && ahead != graph.nodes.end(); ++i) ++ahead;
+  for (Node& node : graph.nodes) {
     // The objects lie anywhere in memory: ask for them a few nodes before they are read.
-    if (ahead != nodes.end()) {
+    if (ahead != graph.nodes.end()) {
       __builtin_prefetch(ahead->address);
       ++ahead;
     }
@@ -123,7 +127,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
       roots.push_back(&node);
       continue;
     }
-    if (holders == Holders::kNone) continue;
+    if (holders == StateSnapshot::Holders::kNone) continue;
     const int references = References(node.address, type, script);
     const int outside = references - node.internalReferences;
     // Fewer references than the state accounts for: the counting is not to be trusted.
@@ -148,7 +152,7 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
   }
   roots.insert(roots.end(), heldByCount.begin(), heldByCount.end());
   // Objects behind function handles (delegates).
-  roots.insert(roots.end(), functionTargets.begin(), functionTargets.end());
+  roots.insert(roots.end(), graph.functionTargets.begin(), graph.functionTargets.end());
   // What the roots reach, as a work list taken in order: each node is marked when it is
   // first listed, and what the nodes a few places ahead point at is asked for before
   // it is read (it lies anywhere in memory).
@@ -172,34 +176,34 @@ void StateSnapshot::BreakGarbageChains(Holders holders) {
 
   // What is not reached dies with the module. The nodes are the list of it: held
   // first, so that no object dies while another is broken, then broken, then let go.
-  for (Node& node : nodes) {
+  for (Node& node : graph.nodes) {
     if (node.reached) continue;
     // Marked as reached when not taken, so that the passes below skip it.
     node.reached = !breaker.Hold(node.address, OldType(node));
     if (!node.reached && (OldType(node)->GetFlags() & asOBJ_GC)) ++brokenCollectable;
   }
   constexpr std::size_t kBreakAhead = 12, kBreakTargetsAhead = 6;
-  const std::size_t count = nodes.size();
+  const std::size_t count = graph.nodes.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kBreakAhead < count && !nodes[i + kBreakAhead].reached)
-      __builtin_prefetch(nodes[i + kBreakAhead].address);
-    if (i + kBreakTargetsAhead < count && !nodes[i + kBreakTargetsAhead].reached)
-      breaker.AskAhead(nodes[i + kBreakTargetsAhead].address,
-                       OldType(nodes[i + kBreakTargetsAhead]));
-    if (!nodes[i].reached) breaker.Break(nodes[i].address, OldType(nodes[i]));
+    if (i + kBreakAhead < count && !graph.nodes[i + kBreakAhead].reached)
+      __builtin_prefetch(graph.nodes[i + kBreakAhead].address);
+    if (i + kBreakTargetsAhead < count && !graph.nodes[i + kBreakTargetsAhead].reached)
+      breaker.AskAhead(graph.nodes[i + kBreakTargetsAhead].address,
+                       OldType(graph.nodes[i + kBreakTargetsAhead]));
+    if (!graph.nodes[i].reached) breaker.Break(graph.nodes[i].address, OldType(graph.nodes[i]));
   }
-  for (Node& node : nodes)
+  for (Node& node : graph.nodes)
     if (!node.reached) breaker.LetGo(node.address, OldType(node));
 }
 
-bool StateSnapshot::FreeUnreachedGarbage() {
+bool GarbageWalk::FreeUnreachedGarbage() {
   // A destructor could let go of what the state holds, and so free an object the
   // snapshot has saved: garbage is left to the collector where the old module's
   // classes have one.
-  if (!oldModule) return false;
+  if (!graph.module) return false;
   ChainBreaker destructors(engine);
-  for (asUINT i = 0; i < oldModule->GetObjectTypeCount(); ++i)
-    if (destructors.HasScriptDestructor(oldModule->GetObjectTypeByIndex(i))) return false;
+  for (asUINT i = 0; i < graph.module->GetObjectTypeCount(); ++i)
+    if (destructors.HasScriptDestructor(graph.module->GetObjectTypeByIndex(i))) return false;
   asUINT destroyedBefore = 0, destroyedAfter = 0;
   engine->GetGCStatistics(nullptr, &destroyedBefore);
   engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
@@ -207,8 +211,8 @@ bool StateSnapshot::FreeUnreachedGarbage() {
   return destroyedAfter != destroyedBefore;
 }
 
-void StateSnapshot::FreeOldState() {
-  if (!collectable) return;
+void GarbageWalk::FreeOldState() {
+  if (!graph.collectable) return;
   asUINT destroyedBefore = 0, destroyedAfter = 0, remaining = 0;
   engine->GetGCStatistics(nullptr, &destroyedBefore);
   engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE, 1);
@@ -227,3 +231,5 @@ void StateSnapshot::FreeOldState() {
   if (held >= kManyHeldByTheSearch && held * 4 >= remaining)
     engine->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
+
+}  // namespace reload_state
