@@ -9,8 +9,9 @@
 #include "base/PlainFile.h"
 #include "game/EmbeddedFiles.h"
 #include "game/EmbeddedScripts.h"
-#include "game/LevelImage.h"
+#include "game/LevelLoader.h"
 #include "level_format/LevelFormat.h"
+#include "level_source/LevelPack.h"
 #include "watch/FileList.h"
 
 using namespace AngelScript;
@@ -135,16 +136,16 @@ int CheckGameFolder(const std::string& dir, std::ostream& out, std::ostream& err
 
   for (const std::string& path : LevelFiles()) {
     std::string bytes;
-    LevelImage image;
+    level_source::LevelContent decoded;
     std::string why = "it cannot be read or is larger than any level";
     if (!ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes) ||
-        !LevelImage::Decode(bytes.data(), bytes.size(), image, &why)) {
+        !LevelLoader::Decode(bytes.data(), bytes.size(), decoded, why)) {
       problems.Problem(path, 1, 1, "error", "cannot load the level: " + why);
       ++problems.errors;
       continue;
     }
     // Not a Level: its robot would open the sound device.
-    const EmbeddedFiles files(std::move(image.files));
+    const EmbeddedFiles files(std::move(decoded.files));
     const EmbeddedScripts embedded(files, path);
     for (const std::string& name : embedded.ScriptFiles()) {
       ++count;

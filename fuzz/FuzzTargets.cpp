@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -54,14 +55,38 @@ bool LevelScriptsAllowed(const level_source::LevelContent& level) {
   return true;
 }
 
-void CheckAgainstDecoded(const Level& level, const level_source::LevelContent& decoded) {
+// The conversion of the decoded level into the game's: every field it carries, as read.
+void CheckConversion(const Level& level, const level_source::LevelContent& decoded) {
   if (level.width != decoded.Width() || level.height != decoded.Height())
     Fail("board " + std::to_string(level.width) + " by " + std::to_string(level.height) +
-         ", the level tool reads " + std::to_string(decoded.Width()) + " by " +
+         ", the decoder reads " + std::to_string(decoded.Width()) + " by " +
          std::to_string(decoded.Height()));
   if (level.columnMajor != decoded.columnMajor || level.walls != decoded.walls ||
       std::memcmp(&level.tileSize, &decoded.tileSize, sizeof level.tileSize) != 0)
-    Fail("the layout, walls or tile size differ from the level tool's reading");
+    Fail("the layout, walls or tile size differ from the decoder's reading");
+  const auto same = [](sf::Color colour, std::uint32_t rgb) {
+    return colour.a == 255 &&
+           (std::uint32_t(colour.r) << 16 | std::uint32_t(colour.g) << 8 | colour.b) == rgb;
+  };
+  if (!same(level.floorColour, decoded.floorColour) || !same(level.wallColour, decoded.wallColour))
+    Fail("the floor or wall colour differs from the decoder's reading");
+  const sf::Vector2f start = level.CellCentre(decoded.startX, decoded.startY);
+  // The robot has not moved yet: its start cell and heading are the file's.
+  if (level.robot.getPosition() != start ||
+      level.robot.getRotation() != static_cast<float>(decoded.startHeading) * 90.0f)
+    Fail("the robot does not start where the decoder reads");
+  // A later file of a name replaces an earlier one.
+  std::map<std::string, const std::string*> last;
+  for (const level_source::EmbeddedFile& file : decoded.files) last[file.name] = &file.bytes;
+  if (level.FileNames().size() != last.size())
+    Fail(std::to_string(level.FileNames().size()) + " embedded files, the decoder reads " +
+         std::to_string(last.size()) + " names");
+  for (const auto& [name, bytes] : last) {
+    Level::File file = level.OpenFile(name);
+    std::string read(static_cast<std::size_t>(file.getSize()), '\0');
+    file.read(read.data(), static_cast<sf::Int64>(read.size()));
+    if (read != *bytes) Fail("embedded file '" + name + "' differs from the decoder's reading");
+  }
 }
 
 // What the game does with a level: asks about cells, entities and files, and plays it.
@@ -158,22 +183,22 @@ void CallHooks(ScriptManager& scripts) {
 }  // namespace
 
 int FuzzLevelParse(const std::uint8_t* data, std::size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
   level_source::LevelContent decoded;
   std::string reason;
-  const bool valid = level_source::Decode(data, size, decoded, reason);
-  if (valid && !LevelScriptsAllowed(decoded)) return -1;
+  const bool playable = LevelLoader::Decode(bytes, size, decoded, reason);
+  if (playable && !LevelScriptsAllowed(decoded)) return -1;
 
   FuzzHost& host = FuzzHost::Get();
   host.Run([&] {
     Level& level = host.GetLevel();
-    const bool parsed =
-        LevelLoader(host.Services()).LoadBytes(level, reinterpret_cast<const char*>(data), size);
-    // The tool promises the game's checks; a level one of them refuses cannot be built.
-    if (parsed != valid)
+    const bool parsed = LevelLoader(host.Services()).LoadBytes(level, bytes, size);
+    if (parsed != playable)
       Fail(std::string("The level loader ") + (parsed ? "accepts" : "refuses") +
-           " a file the level tool " + (valid ? "accepts" : "refuses: " + reason));
+           " a file its decoding " + (playable ? "accepts" : "refuses: " + reason));
     if (!parsed) return;
-    CheckAgainstDecoded(level, decoded);
+    // Before anything plays: the robot is still on its start cell.
+    CheckConversion(level, decoded);
     PlayLevel(level);
   });
   return 0;

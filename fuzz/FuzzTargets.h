@@ -9,8 +9,9 @@
 
 namespace fuzz {
 
-// The level loader on the bytes as a level file, checked against the level tool's decoder,
-// then the level played for a few steps with every command.
+// The level loader on the bytes as a level file: it takes what the level library's decoder
+// and the game's own check take, and the level it makes holds what the decoder read; then
+// the level is played for a few steps with every command.
 int FuzzLevelParse(const std::uint8_t* data, std::size_t size);
 
 // The level tool's source reader; a source it accepts must encode, decode to the same

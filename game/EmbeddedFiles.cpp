@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -15,7 +16,11 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-const std::vector<char>* EmbeddedFiles::Find(const std::string& name) const {
+EmbeddedFiles::EmbeddedFiles(std::vector<level_source::EmbeddedFile> decoded) {
+  for (level_source::EmbeddedFile& file : decoded) files[file.name] = std::move(file.bytes);
+}
+
+const std::string* EmbeddedFiles::Find(const std::string& name) const {
   const auto exact = files.find(name);
   if (exact != files.end()) return &exact->second;
   for (const auto& file : files)
@@ -24,7 +29,7 @@ const std::vector<char>* EmbeddedFiles::Find(const std::string& name) const {
 }
 
 MemoryFile EmbeddedFiles::OpenFile(const std::string& name) const {
-  const std::vector<char>* bytes = Find(name);
+  const std::string* bytes = Find(name);
   if (!bytes || bytes->empty()) return MemoryFile();
   return MemoryFile(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
 }

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "game/MemoryFile.h"
+#include "level_source/LevelPack.h"
 
 class EmbeddedFiles {
  public:
-  using Bytes = std::map<std::string, std::vector<char>>;
-
   EmbeddedFiles() = default;
-  explicit EmbeddedFiles(Bytes files) : files(std::move(files)) {}
+  // The files of a decoded level, their bytes moved in; a later file of a name replaces
+  // the earlier one.
+  explicit EmbeddedFiles(std::vector<level_source::EmbeddedFile> decoded);
 
   bool HasFile(const std::string& name) const { return Find(name) != nullptr; }
   // Valid while these files are; an empty stream when there is no such file.
@@ -22,7 +23,7 @@ class EmbeddedFiles {
   std::vector<std::string> FileNames() const;
 
  private:
-  const std::vector<char>* Find(const std::string& name) const;
+  const std::string* Find(const std::string& name) const;
 
-  Bytes files;
+  std::map<std::string, std::string> files;
 };

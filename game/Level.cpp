@@ -6,11 +6,17 @@
 #include <utility>
 
 #include "game/Entity.h"
-#include "game/LevelImage.h"
+#include "level_source/LevelPack.h"
 
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
+
+// A file's 24-bit colour, red in its top byte, opaque.
+sf::Color Colour(std::uint32_t rgb) {
+  return sf::Color(static_cast<sf::Uint8>(rgb >> 16), static_cast<sf::Uint8>(rgb >> 8),
+                   static_cast<sf::Uint8>(rgb), 255);
+}
 
 }  // namespace
 
@@ -31,29 +37,24 @@ void Level::Reset() {
   EndEntities();
 }
 
-void Level::Apply(LevelImage&& image) {
+void Level::Apply(level_source::LevelContent&& decoded) {
   Reset();
-  if (image.columnMajor) {
-    width = static_cast<int>(image.wallWords);
-    height = static_cast<int>(image.otherDimension);
-  } else {
-    height = static_cast<int>(image.wallWords);
-    width = static_cast<int>(image.otherDimension);
-  }
-  tileSize = image.tileSize;
-  columnMajor = image.columnMajor;
-  walls = std::move(image.walls);
-  floorColour = image.floorColour;
-  wallColour = image.wallColour;
+  width = decoded.Width();
+  height = decoded.Height();
+  tileSize = decoded.tileSize;
+  columnMajor = decoded.columnMajor;
+  walls = std::move(decoded.walls);
+  floorColour = Colour(decoded.floorColour);
+  wallColour = Colour(decoded.wallColour);
 
-  const float rotation = static_cast<float>(image.startQuarterTurns) * 90.0f;
-  robot.setPosition(CellCentre(image.startX, image.startY));
+  const float rotation = static_cast<float>(decoded.startHeading) * 90.0f;
+  robot.setPosition(CellCentre(decoded.startX, decoded.startY));
   robot.setRotation(rotation);
-  robot.program = CreateProgram(image.programName);
+  robot.program = CreateProgram(decoded.program);
   robot.speed = robot.targetSpeed = 0.0f;
   robot.heading = robot.targetHeading = rotation * kRadiansPerDegree;
 
-  files = EmbeddedFiles(std::move(image.files));
+  files = EmbeddedFiles(std::move(decoded.files));
 }
 
 void Level::EndEntities() {

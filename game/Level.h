@@ -13,7 +13,9 @@
 #include "game/Robot.h"
 
 class Entity;
-struct LevelImage;
+namespace level_source {
+struct LevelContent;
+}
 
 class Level : public Board {
  public:
@@ -26,9 +28,9 @@ class Level : public Board {
 
   // Empties the level: every entity ended, files dropped, a fresh robot.
   void Reset();
-  // Resets the level and takes the image's board, robot start and files. The entity
-  // records and the level script are left for the loader.
-  void Apply(LevelImage&& image);
+  // Resets the level and takes the decoded level's board, robot start and files. The
+  // entity records and the level script are left for the loader.
+  void Apply(level_source::LevelContent&& decoded);
 
   // Embedded files. Names are kept as written; lookups that find no exact match take
   // an entry whose name differs only in letter case, as the script host does.

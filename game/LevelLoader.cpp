@@ -15,8 +15,8 @@
 #include "game/EntityApi.h"
 #include "game/Goal.h"
 #include "game/Level.h"
-#include "game/LevelImage.h"
 #include "level_format/LevelFormat.h"
+#include "level_source/LevelPack.h"
 #include "resources/ResourceManager.h"
 #include "script/host/ScriptManager.h"
 
@@ -24,9 +24,9 @@ using namespace AngelScript;
 
 namespace {
 
-void Place(Entity& entity, const Level& level, const LevelImage::EntityRecord& record) {
-  entity.setPosition(level.CellCentre(record.cx, record.cy));
-  entity.setRotation(static_cast<float>(record.quarterTurns) * 90.0f);
+void Place(Entity& entity, const Level& level, const level_source::EntityRecord& record) {
+  entity.setPosition(level.CellCentre(record.x, record.y));
+  entity.setRotation(static_cast<float>(record.heading) * 90.0f);
 }
 
 }  // namespace
@@ -58,31 +58,47 @@ bool LevelLoader::Load(Level& level, const std::string& path) const {
   return LoadBytes(level, bytes.data(), bytes.size(), path);
 }
 
+bool LevelLoader::Decode(const char* bytes, std::size_t size, level_source::LevelContent& out,
+                         std::string& why) {
+  level_source::LevelContent decoded;
+  if (!level_source::Decode(reinterpret_cast<const unsigned char*>(bytes), size, decoded, why))
+    return false;
+  // The format allows it, and the level tool reads it, but no play could ever end: there
+  // is no cell for the robot and none for a goal.
+  if (decoded.walls.empty() || decoded.otherDimension == 0) {
+    why = "a board without cells";
+    return false;
+  }
+  out = std::move(decoded);
+  return true;
+}
+
 bool LevelLoader::CanLoad(const std::string& path) {
   std::string bytes;
-  LevelImage image;
+  level_source::LevelContent decoded;
+  std::string why;
   return ReadPlainFile(path, LevelFormat::kLargestUsefulSize, bytes) &&
-         LevelImage::Decode(bytes.data(), bytes.size(), image);
+         Decode(bytes.data(), bytes.size(), decoded, why);
 }
 
 bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size,
                             const std::string& path) const {
-  LevelImage image;
+  level_source::LevelContent decoded;
   std::string why;
-  if (!LevelImage::Decode(bytes, size, image, &why)) {
+  if (!Decode(bytes, size, decoded, why)) {
     Report(path, "cannot load the level: " + why);
     return false;
   }
-  const std::vector<LevelImage::EntityRecord> records = std::move(image.records);
-  const std::string levelScript = std::move(image.levelScript);
-  level.Apply(std::move(image));
+  const std::vector<level_source::EntityRecord> records = std::move(decoded.entities);
+  const std::string levelScript = std::move(decoded.levelScript);
+  level.Apply(std::move(decoded));
 
   EmbeddedScripts::BuiltNames built;
   const EmbeddedScripts embedded(level.Files(), path);
   if (services.scripts) embedded.BuildAll(*services.scripts, built);
 
   for (std::size_t index = 0; index < records.size(); ++index) {
-    const LevelImage::EntityRecord& record = records[index];
+    const level_source::EntityRecord& record = records[index];
     if (record.scripted) {
       if (!services.scripts) continue;
       // Without its module or class the record is skipped.
@@ -94,7 +110,8 @@ bool LevelLoader::LoadBytes(Level& level, const char* bytes, std::size_t size,
                          "' of " + record.module + ") skipped: " + why);
         continue;
       }
-      entity->Deserialize(record.data, sizeof record.data);
+      entity->Deserialize(reinterpret_cast<const char*>(record.data.data()),
+                          static_cast<unsigned>(record.data.size()));
       Place(*entity, level, record);
       // The count the entity was created with is its object's handle.
       level.AddEntity(entity);

@@ -8,6 +8,9 @@
 #include "game/LevelServices.h"
 
 class Level;
+namespace level_source {
+struct LevelContent;
+}
 
 class LevelLoader {
  public:
@@ -33,6 +36,11 @@ class LevelLoader {
   // Whether Load would take the file (read as Load reads it, decoded as LoadBytes
   // decodes it), without changing or running anything and without a report.
   static bool CanLoad(const std::string& path);
+
+  // The bytes as the game takes them: the level library's decoding, then what the game
+  // refuses of a well-formed level. False, with `why` and `out` as it was, otherwise.
+  static bool Decode(const char* bytes, std::size_t size, level_source::LevelContent& out,
+                     std::string& why);
 
  private:
   void Report(const std::string& path, const std::string& message) const;

@@ -1,6 +1,6 @@
 #pragma once
 // A read-only stream over bytes in memory (not owned): how a level's embedded files are
-// read, and the level file itself while it is decoded.
+// read.
 
 #include <SFML/System/InputStream.hpp>
 #include <cstdint>

@@ -146,14 +146,14 @@ std::string NoEnd(const std::string& what, F::Field field) {
 bool Decode(const unsigned char* bytes, std::size_t size, LevelContent& level,
             std::string& reason) {
   LevelContent in;
-  if (size < F::kRobotOffset) {
-    reason = "it has " + std::to_string(size) + " bytes, fewer than the " +
-             std::to_string(F::kRobotOffset) + " of its version byte and header";
+  // The game's own words for these two, the faults a player meets most: a file that is no
+  // level at all.
+  if (!bytes || size < F::kRobotOffset) {
+    reason = "too short for a level file";
     return false;
   }
   if (bytes[F::kVersionOffset] != F::kVersion) {
-    reason = "version " + std::to_string(bytes[F::kVersionOffset]) + ", not " +
-             std::to_string(F::kVersion);
+    reason = "not a level file of version " + std::to_string(F::kVersion);
     return false;
   }
   const unsigned char* header = bytes + F::kHeaderOffset;
@@ -211,23 +211,24 @@ bool Decode(const unsigned char* bytes, std::size_t size, LevelContent& level,
     at += F::kWallWordSize;
   }
   in.entities.resize(entities);
+  // Named only for a fault: a level's load does not pay for a text per record.
+  const auto which = [](std::size_t index) { return "entity record " + std::to_string(index + 1); };
   for (std::size_t i = 0; i < entities; ++i, at += F::kEntityRecordSize) {
     EntityRecord& entity = in.entities[i];
     const unsigned char* record = bytes + at;
-    const std::string which = "entity record " + std::to_string(i + 1);
     entity.scripted = F::kScriptedBit.Get(Unit(record, F::kEntityFlags)) != 0;
     entity.x = static_cast<std::uint8_t>(Unit(record, F::kEntityCellX));
     entity.y = static_cast<std::uint8_t>(Unit(record, F::kEntityCellY));
     entity.heading =
         static_cast<unsigned>(F::kEntityHeading.Get(Unit(record, F::kEntityHeadingUnit)));
     if (!Text(record, F::kEntityModule, entity.module)) {
-      reason = NoEnd(which + "'s " + (entity.scripted ? "module" : "kind"), F::kEntityModule);
+      reason = NoEnd(which(i) + "'s " + (entity.scripted ? "module" : "kind"), F::kEntityModule);
       return false;
     }
     // A native record's class and data are not part of it.
     if (!entity.scripted) continue;
     if (!Text(record, F::kEntityClass, entity.className)) {
-      reason = NoEnd(which + "'s class", F::kEntityClass);
+      reason = NoEnd(which(i) + "'s class", F::kEntityClass);
       return false;
     }
     std::memcpy(entity.data.data(), record + F::kEntityData.offset, kDataSize);

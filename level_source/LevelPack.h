@@ -62,8 +62,9 @@ struct LevelContent {
 // the source reader checks every limit first, so a build never gets there.
 std::string Encode(const LevelContent& level);
 
-// Reads packed bytes with the checks the game's loader makes, never reading past `size`.
-// On failure `reason` says why the bytes are not a level.
+// The one decoder of level files: the game loads with it and the level tool reads with it.
+// Every check of the bytes is here, and none reads past `size`. On failure `level` is as it
+// was and `reason` says why the bytes are not a level.
 bool Decode(const unsigned char* bytes, std::size_t size, LevelContent& level, std::string& reason);
 
 }  // namespace level_source

@@ -33,6 +33,9 @@ TEST_F(LevelLoaderReports, AFileThatIsNoLevelSaysWhyAndLeavesTheLevel) {
   LevelWriter empty;
   empty.Board(0, 0);
   game.directory.Write("Empty.lvl", empty.Bytes());
+  LevelWriter wide;
+  wide.Board(2, 33);
+  game.directory.Write("Wide.lvl", wide.Bytes());
   const struct {
     const char* path;
     const char* line;
@@ -43,6 +46,10 @@ TEST_F(LevelLoaderReports, AFileThatIsNoLevelSaysWhyAndLeavesTheLevel) {
       {".", ".: cannot load the level: not a plain file\n"},
       // It could never end: no cell for the robot, none for a goal.
       {"Empty.lvl", "Empty.lvl: cannot load the level: a board without cells\n"},
+      // The level library's decoder says what is wrong with the bytes, as the level tool does.
+      {"Wide.lvl",
+       "Wide.lvl: cannot load the level: its board is 33 cells along the bit dimension; a "
+       "wall word holds 32\n"},
   };
   for (const auto& c : cases) {
     game.capture.Clear();

@@ -10,9 +10,9 @@
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/Goal.h"
-#include "game/LevelImage.h"
 #include "game/LevelLoader.h"
 #include "level_format/LevelFormat.h"
+#include "level_source/LevelPack.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/GuardedBytes.h"
 #include "tests/game/LevelWriter.h"
@@ -416,15 +416,17 @@ TEST_P(LevelRejectionTest, LeavesTheCurrentLevelInPlace) {
   EXPECT_TRUE(level.HasFile("kept.txt"));
   EXPECT_NE(level.robot.program, nullptr);
 
-  // The decoder alone leaves what it was given as it was.
+  // The decoding alone leaves what it was given as it was, and says why.
   const std::vector<char> good = current.Bytes();
-  LevelImage image;
-  ASSERT_TRUE(LevelImage::Decode(good.data(), good.size(), image));
-  EXPECT_FALSE(LevelImage::Decode(bytes.data, bytes.size, image));
-  EXPECT_EQ(image.wallWords, 3u);
-  EXPECT_EQ(image.otherDimension, 5u);
-  EXPECT_EQ(image.records.size(), 1u);
-  EXPECT_EQ(image.files.size(), 1u);
+  level_source::LevelContent decoded;
+  std::string why;
+  ASSERT_TRUE(LevelLoader::Decode(good.data(), good.size(), decoded, why)) << why;
+  EXPECT_FALSE(LevelLoader::Decode(bytes.data, bytes.size, decoded, why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(decoded.walls.size(), 3u);
+  EXPECT_EQ(decoded.otherDimension, 5u);
+  EXPECT_EQ(decoded.entities.size(), 1u);
+  EXPECT_EQ(decoded.files.size(), 1u);
 }
 
 const Rejection kRejections[] = {
@@ -458,6 +460,9 @@ const Rejection kRejections[] = {
      Broken([](LevelWriter& w) { w.records[1].className = std::string(24, 'c'); })},
     {"FileNameWithoutNul", Broken([](LevelWriter& w) { w.files[0].name = std::string(48, 'f'); })},
     {"BitDimensionOver32", Broken([](LevelWriter& w) { w.otherDimension = 33; })},
+    // Well-formed bytes, but a board that no play could end.
+    {"NoWallWords", Broken([](LevelWriter& w) { w.Board(0, 2); })},
+    {"NoBitDimension", Broken([](LevelWriter& w) { w.Board(2, 0); })},
     {"ZeroTileSize", Broken([](LevelWriter& w) { w.tileSize = 0.0f; })},
     {"NegativeTileSize", Broken([](LevelWriter& w) { w.tileSize = -32.0f; })},
     {"NaNTileSize",

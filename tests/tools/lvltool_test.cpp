@@ -386,7 +386,7 @@ TEST_F(LevelToolTest, DumpOfABadFileSaysWhy) {
   std::string out, err;
   EXPECT_EQ(Tool("dump " + dir + "/v3.lvl", &out, &err), 1);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, dir + "/v3.lvl: not a level: version 3, not 4\n");
+  EXPECT_EQ(err, dir + "/v3.lvl: not a level: not a level file of version 4\n");
 }
 
 // Puts `text` in a text field without its NUL.
@@ -414,8 +414,8 @@ TEST(LevelToolPack, DecodeRefusesWhatTheGameRefuses) {
     std::string bytes;
     std::string reason;
   } cases[] = {
-      {good.substr(0, 70), "it has 70 bytes, fewer than the 71 of its version byte and header"},
-      {"\x03" + good.substr(1), "version 3, not 4"},
+      {good.substr(0, 70), "too short for a level file"},
+      {"\x03" + good.substr(1), "not a level file of version 4"},
       {manyEntities,
        "its header announces 1 wall words, 127 entities and 1 embedded files, which take at "
        "least 14048 bytes; it has 427"},
