@@ -3,11 +3,11 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Mouse.hpp>
-#include <iostream>
 #include <string>
 
 #include "app/ApplicationHooks.h"
 #include "app/Overlay.h"
+#include "base/Log.h"
 #include "script/host/ScriptManager.h"
 #include "state/StateManager.h"
 #include "storage/SaveStore.h"
@@ -92,7 +92,7 @@ void MainLoop::Frame(Timestamp now) {
 void MainLoop::HandleChangedFile() {
   std::string path;
   if (watcher.Poll(path)) {
-    std::cout << path << " was modified!" << std::endl;
+    Log::Out() << path << " was modified!" << std::endl;
     const bool taken = changedFile && changedFile(path);
     if (!taken && scripts.IsLoaded(path)) scripts.LoadFromFile(path);
     // An included file is part of every script that includes it.

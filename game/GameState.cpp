@@ -6,10 +6,10 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "base/Log.h"
 #include "game/Entity.h"
 #include "game/EntityApi.h"
 #include "game/GameHooks.h"
@@ -194,7 +194,7 @@ void GameState::Type(char key) {
   if (level.walls.empty() || paused) return;
   if (ending) {
     // The level is won: a key now would be charged to it, or lost without a word.
-    if (ignoredCue <= 0.0f) std::cout << "keys ignored: the level is won" << std::endl;
+    if (ignoredCue <= 0.0f) Log::Out() << "keys ignored: the level is won" << std::endl;
     ignoredCue = kCueDuration;
     return;
   }
@@ -299,7 +299,7 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
-      std::cout << "goals reached: the level is won" << std::endl;
+      Log::Out() << "goals reached: the level is won" << std::endl;
       // What was typed toward the next beat would be charged to the won level.
       if (!input.empty()) ignoredCue = kCueDuration;
       input.clear();

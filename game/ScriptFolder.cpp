@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/TextCase.h"
 #include "game/WorkingPaths.h"
 #include "script/host/ScriptManager.h"
@@ -109,7 +109,7 @@ void ScriptFolder::Unload(const std::string& path) {
   const bool running = scripts->IsLoaded(path);
   if (running) {
     scripts->Unload(path);
-    std::cerr << spelled << " was removed; its script is unloaded" << std::endl;
+    Log::Err() << spelled << " was removed; its script is unloaded" << std::endl;
   }
   // What the author was shown about it concerns a file that is no more.
   if (ours || running) scripts->Faults().FileBuilt(spelled);
