@@ -7,7 +7,6 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Err.hpp>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -18,6 +17,7 @@
 #include "app/LinuxFrameClock.h"
 #include "app/MainLoop.h"
 #include "app/ScriptSetup.h"
+#include "base/Log.h"
 #include "game/GameState.h"
 #include "resources/ResourceManager.h"
 #include "script/calls/FaultLog.h"
@@ -52,7 +52,7 @@ Application::Application()
     : stateManager(std::make_unique<StateManager>()),
       files(std::make_unique<LinuxFileSystem>()),
       saveStore(std::make_unique<SaveStore>(*files, DataFolder())) {
-  PrintClockLines(std::cout, Now(), MeasureClockPrecision(&Now));
+  PrintClockLines(Log::Out(), Now(), MeasureClockPrecision(&Now));
   // Creation and destruction follow this order, whatever the registration order.
   services.SetOrder({typeid(ScriptManager), typeid(sf::RenderWindow), typeid(Application),
                      typeid(sf::Font), typeid(FileWatcher), typeid(ResourceManager)});
@@ -71,7 +71,7 @@ Application::~Application() {
   // The fault log goes with the services. What scripts store while they end is still
   // written, by the store's own end after them (the close path's last write), and
   // trouble with it goes to standard error alone.
-  saveStore->SetReporter({});
+  Log::Route(nullptr);
   services.DestroyAll();
 }
 
@@ -105,16 +105,9 @@ void Application::Init() {
     Get<sf::Font>()->loadFromFile("FiraSans-Regular.otf");
 
   ScriptManager& scripts = *Get<ScriptManager>();
-  // Trouble with the saved data is told as any problem is: standard error and the panel,
-  // where a write that works again takes its failure away.
-  FaultLog& faults = scripts.Faults();
-  saveStore->SetReporter({[&faults](const std::string& file, const std::string& message) {
-                            faults.ReportProblem(file, 0, message, Now());
-                          },
-                          [&faults](const std::string& file, const std::string& message) {
-                            std::cerr << file << ": " << message << std::endl;
-                            faults.FileBuilt(file);
-                          }});
+  // Problems of the layers below (the saved data) are told as any problem is: standard
+  // error and the panel, where a write that works again takes its failure away.
+  Log::Route(&scripts.Faults());
   saveStore->Load();
   AddScriptExtensions(scripts, *Get<ResourceManager>(), *saveStore);
   scripts.Init();
@@ -126,7 +119,7 @@ void Application::Init() {
   DeclareApplicationHooks(scripts);
 
   Get<FileWatcher>()->Watch(".");
-  std::cout << "Init took " << (Now() - start) << std::endl;
+  Log::Out() << "Init took " << (Now() - start) << std::endl;
 }
 
 LevelServices Application::GameServices() const {
@@ -134,7 +127,7 @@ LevelServices Application::GameServices() const {
 }
 
 void Application::Run() {
-  std::cout << "Application started in " << (Now() - Anchor().stamp) << std::endl;
+  Log::Out() << "Application started in " << (Now() - Anchor().stamp) << std::endl;
   sf::RenderWindow& window = *Get<sf::RenderWindow>();
   FileWatcher& watcher = *Get<FileWatcher>();
   ScriptManager& scripts = *Get<ScriptManager>();

@@ -3,11 +3,11 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Mouse.hpp>
-#include <iostream>
 #include <string>
 
 #include "app/ApplicationHooks.h"
 #include "app/Overlay.h"
+#include "base/Log.h"
 #include "base/ScriptName.h"
 #include "script/host/ScriptManager.h"
 #include "state/StateManager.h"
@@ -93,7 +93,7 @@ void MainLoop::Frame(Timestamp now) {
 void MainLoop::HandleChangedFile() {
   std::string path;
   if (watcher.Poll(path)) {
-    std::cout << path << " was modified!" << std::endl;
+    Log::Out() << path << " was modified!" << std::endl;
     const bool taken = changedFile && changedFile(path);
     if (!taken) {
       const ScriptName changed(path);

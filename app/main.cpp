@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 
 #include "app/ApiDeclarations.h"
@@ -14,6 +13,7 @@
 #include "app/Application.h"
 #include "app/ScriptCheck.h"
 #include "app/ScriptInterface.h"
+#include "base/Log.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ void PrintHelp(std::ostream& out) {
 
 // The tools: no window, no sound, nothing of the game run.
 int RunTool(const std::string& tool, const std::string& dir) {
-  if (tool == "--check") return CheckGameFolder(dir, std::cout, std::cerr);
+  if (tool == "--check") return CheckGameFolder(dir, Log::Out(), Log::Err());
   ScriptInterface api;
   if (tool == "--api")
-    WritePredefined(std::cout, api.Listing(), api.Hooks());
+    WritePredefined(Log::Out(), api.Listing(), api.Hooks());
   else
-    WriteApiDocs(std::cout, api.Listing(), api.Hooks());
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+    WriteApiDocs(Log::Out(), api.Listing(), api.Hooks());
+  Log::Out().flush();
+  return Log::Out() ? 0 : 1;
 }
 
 }  // namespace
@@ -71,14 +71,14 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--fps") == 0) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (!ParseFps(value, fps)) {
-        std::cerr << "kestrunel: --fps takes a whole number of frames a second from 1 to "
-                  << kMaxFps << (value ? std::string(", not '") + value + "'" : std::string())
-                  << "\n"
-                  << kUsage << std::endl;
+        Log::Err() << "kestrunel: --fps takes a whole number of frames a second from 1 to "
+                   << kMaxFps << (value ? std::string(", not '") + value + "'" : std::string())
+                   << "\n"
+                   << kUsage << std::endl;
         return 2;
       }
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      PrintHelp(std::cout);
+      PrintHelp(Log::Out());
       return 0;
     } else if (tool.empty() && std::strcmp(argv[i], "--check") == 0) {
       tool = argv[i];
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                (std::strcmp(argv[i], "--api") == 0 || std::strcmp(argv[i], "--api-docs") == 0)) {
       tool = argv[i];
     } else {
-      std::cerr << kUsage << std::endl;
+      Log::Err() << kUsage << std::endl;
       return 2;
     }
   }
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
     app.Run();
   } catch (const std::exception& e) {
     // The application is destroyed by now, exactly as on a normal exit.
-    std::cerr << "kestrunel: " << e.what() << std::endl;
+    Log::Err() << "kestrunel: " << e.what() << std::endl;
     return 1;
   } catch (...) {
-    std::cerr << "kestrunel: unexpected error" << std::endl;
+    Log::Err() << "kestrunel: unexpected error" << std::endl;
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "base/Log.h"
 #include "bench/Bench.h"
 #include "bench/Sections.h"
 #include "bench/Support.h"
@@ -165,9 +166,42 @@ bench::Result FaultReports() {
                         "report", 1.5);
 }
 
+// Natives of print's signatures that do nothing: the reference for what printing costs
+// beyond the script's calls.
+void Ignore(int) {}
+void IgnoreAny(void*, int) {}
+
+std::string PrintingScript(const char* print, const char* println, int lines) {
+  return std::string("int Lines() { for (int i = 0; i < ") + std::to_string(lines) + "; i++) { " +
+         print + "(i); " + print + "(\" \"); " + println + "(\"printed\"); } return 0; }";
+}
+
+// What scripts print, three calls a line (a number, a space, a text and its end of line),
+// through the log into a sink, against the same calls to natives that do nothing.
+bench::Result Printing() {
+  bench::Host host;
+  asIScriptEngine* engine = host.scripts.GetEngine();
+  engine->RegisterGlobalFunction("void ignore(int)", asFUNCTION(Ignore), asCALL_CDECL);
+  engine->RegisterGlobalFunction("void ignore(const ?&in)", asFUNCTION(IgnoreAny), asCALL_CDECL);
+  constexpr int kLines = 20000;
+  const std::string printed = PrintingScript("print", "println", kLines);
+  const std::string ignored = PrintingScript("ignore", "ignore", kLines);
+  host.scripts.LoadFromMemory("print.as", printed.data(), printed.size());
+  host.scripts.LoadFromMemory("ignore.as", ignored.data(), ignored.size());
+  Sink sink;
+  std::ostream out(&sink);
+  const Log::Streams was = Log::Redirect({&out, &Log::Err()});
+  auto print = [&] { bench::CallInt(host.scripts, "print.as", "int Lines()"); };
+  auto ignore = [&] { bench::CallInt(host.scripts, "ignore.as", "int Lines()"); };
+  const bench::Result result =
+      bench::Compare("Script print, 3 calls a line", print, ignore, 9, kLines, "line", 4.0);
+  Log::Redirect(was);
+  return result;
+}
+
 }  // namespace
 
 std::vector<bench::Row> ScriptRows() {
   return {bench::TimeRow(HookCall()), bench::TimeRow(Reload()), bench::TimeRow(LargeReload()),
-          bench::TimeRow(FaultReports())};
+          bench::TimeRow(FaultReports()), bench::TimeRow(Printing())};
 }

@@ -7,11 +7,11 @@
 #include <SFML/Window/Event.hpp>
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "base/Log.h"
 #include "game/Entity.h"
 #include "game/GameHooks.h"
 #include "game/LevelLoader.h"
@@ -125,7 +125,7 @@ void GameState::Type(char key) {
   if (level.walls.empty() || beat.Paused()) return;
   if (ending) {
     // The level is won: a key now would be charged to it, or lost without a word.
-    if (ignoredCue <= 0.0f) std::cout << "keys ignored: the level is won" << std::endl;
+    if (ignoredCue <= 0.0f) Log::Out() << "keys ignored: the level is won" << std::endl;
     ignoredCue = kCueDuration;
     return;
   }
@@ -209,7 +209,7 @@ void GameState::Tick(const Timespan& step) {
     if (level.CountCompletedGoals() >= level.CountGoals()) {
       ending = true;
       endTimer = kEndDuration;
-      std::cout << "goals reached: the level is won" << std::endl;
+      Log::Out() << "goals reached: the level is won" << std::endl;
       // What was typed toward the next beat would be charged to the won level.
       if (!beat.Keys().empty()) ignoredCue = kCueDuration;
       beat.Drop();

@@ -3,11 +3,11 @@
 #include <angelscript.h>
 
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/PlainFile.h"
 #include "base/TextCase.h"
 #include "game/EmbeddedScripts.h"
@@ -36,7 +36,7 @@ void LevelLoader::Report(const std::string& path, const std::string& message) co
   if (services.scripts)
     services.scripts->Faults().ReportProblem(file, 0, message, Now());
   else
-    std::cerr << file << ": " << message << std::endl;
+    Log::Problem(file, 0, message);
 }
 
 bool LevelLoader::Load(Level& level, const std::string& path) const {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/PlainFile.h"
 #include "game/WorkingPaths.h"
 #include "level_source/LevelFile.h"
@@ -114,7 +114,5 @@ void LevelSources::Report(const std::string& source, int line, const std::string
     faults->ReportProblem(source, line, message, now);
     return;
   }
-  std::cerr << source;
-  if (line > 0) std::cerr << ":" << line;
-  std::cerr << ": " << message << std::endl;
+  Log::Problem(source, line, message);
 }

@@ -1,7 +1,6 @@
 #include "game/Program.h"
 
-#include <iostream>
-
+#include "base/Log.h"
 #include "game/Robot.h"
 
 namespace {
@@ -46,6 +45,6 @@ BaseProgram::BaseProgram() : Program("BaseProgramming") {
 }
 
 std::unique_ptr<Program> CreateProgram(const std::string& name) {
-  if (name != "BaseProgramming") std::cout << "Unknown programming " << name << std::endl;
+  if (name != "BaseProgramming") Log::Out() << "Unknown programming " << name << std::endl;
   return std::make_unique<BaseProgram>();
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <utility>
 
+#include "base/Log.h"
 #include "game/WorkingPaths.h"
 #include "script/host/ScriptManager.h"
 #include "watch/FileList.h"
@@ -105,7 +105,7 @@ void ScriptFolder::Unload(const ScriptName& script) {
   const bool running = scripts->Modules().IsLoaded(script);
   if (running) {
     scripts->Unload(script);
-    std::cerr << spelled << " was removed; its script is unloaded" << std::endl;
+    Log::Err() << spelled << " was removed; its script is unloaded" << std::endl;
   }
   // What the author was shown about it concerns a file that is no more.
   if (ours || running) scripts->Faults().FileBuilt(spelled);

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <ctime>
-#include <iostream>
 #include <new>
 #include <string>
 
+#include "base/Log.h"
 #include "base/Time.h"
 #include "script/host/ScriptManager.h"
 #include "script/reload/Preservers.h"
@@ -74,7 +74,7 @@ Timestamp At(unsigned year, unsigned mon, unsigned day, unsigned h, unsigned m, 
   local.tm_year = static_cast<int>(year - 1900u);
   local.tm_isdst = -1;
   const Timestamp stamp = FromUnixSeconds(std::mktime(&local));
-  std::cout << stamp << std::endl;
+  Log::Out() << stamp << std::endl;
   return stamp;
 }
 Timespan MakeNanoseconds(std::int64_t count) { return Timespan(count); }

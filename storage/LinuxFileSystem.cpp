@@ -8,38 +8,17 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "base/Descriptor.h"
+#include "base/SafeWrite.h"
 
 namespace {
-
-// WriteReplacing's temporary: the target's name, this, and six characters mkostemp picks.
-constexpr char kTemporarySuffix[] = ".tmp-XXXXXX";
 
 std::string Reason(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
-
-// Closes on every path out, so an early return cannot leak the descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  // Closes now; false (errno set) when the close reports a failed write.
-  bool Close() {
-    const int was = fd;
-    fd = -1;
-    return close(was) == 0;
-  }
-  int fd;
-};
 
 class FlockLock : public FileSystem::Lock {
  public:
@@ -116,39 +95,10 @@ bool LinuxFileSystem::MakeFolders(const std::string& path, std::string& error) {
 
 bool LinuxFileSystem::WriteReplacing(const std::string& path, const std::string& contents,
                                      std::string& error) {
-  // A name no one can know beforehand, created exclusively: a link or anything else
-  // planted beside the target is never opened, and two games never share a temporary.
-  std::vector<char> name(path.begin(), path.end());
-  name.insert(name.end(), kTemporarySuffix,
-              kTemporarySuffix + sizeof kTemporarySuffix);  // with its terminator
-  Descriptor file(mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW));
-  const std::string temporary(name.data());
-  if (file.fd < 0) {
-    error = Reason("cannot create", temporary);
-    return false;
-  }
-  const auto fail = [&](const char* what, const std::string& subject) {
-    error = Reason(what, subject);
-    unlink(temporary.c_str());
-    return false;
-  };
-  for (std::size_t done = 0; done < contents.size();) {
-    const ssize_t wrote = write(file.fd, contents.data() + done, contents.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write", temporary);
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  if (fsync(file.fd) != 0) return fail("cannot flush", temporary);
-  if (!file.Close()) return fail("cannot write", temporary);
-  // rename(2) replaces the name: a link at the target goes, what it pointed to stays.
-  if (rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace", path);
-  // The new name is on disk only once its folder is; a failure here leaves the file
-  // written, so it is not reported.
-  Descriptor folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd >= 0) fsync(folder.fd);
-  return true;
+  SafeWriteError failure;
+  if (SafeWrite(path, contents, SafeWriteOptions{}, failure)) return true;
+  error = failure.Text();
+  return false;
 }
 
 bool LinuxFileSystem::Exists(const std::string& path) {
@@ -157,14 +107,7 @@ bool LinuxFileSystem::Exists(const std::string& path) {
 }
 
 bool LinuxFileSystem::Rename(const std::string& from, const std::string& to, std::string& error) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  // A file system without the flag: a second name made exclusively, then the first goes.
-  if (errno == EINVAL || errno == ENOSYS) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-      unlink(from.c_str());
-      return true;
-    }
-  }
+  if (RenameNoReplace(from, to)) return true;
   error = Reason("cannot rename " + from + " to", to);
   return false;
 }
@@ -195,7 +138,7 @@ FileSystem::LockStatus LinuxFileSystem::TakeLock(const std::string& path,
 int LinuxFileSystem::RemoveLeftTemporaries(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string prefix =
-      path.substr(path.find_last_of('/') + 1) + std::string(kTemporarySuffix, 5);  // ".tmp-"
+      path.substr(path.find_last_of('/') + 1) + std::string(kSafeWriteSuffix, 5);  // ".tmp-"
   const std::size_t length = prefix.size() + 6;
   DIR* listing = opendir(folder.c_str());
   if (!listing) return 0;

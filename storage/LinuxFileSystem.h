@@ -1,10 +1,9 @@
 #pragma once
 #include "storage/FileSystem.h"
 
-// FileSystem on POSIX calls. WriteReplacing writes a new file of a name the system picks
-// beside the target (opened exclusively, so nothing planted at a name is followed),
-// flushes it to the disk (fsync), renames it over the target and flushes the folder, so
-// the rename itself survives a power cut. Locks are flock(2) locks, which belong to one
+// FileSystem on POSIX calls. WriteReplacing is base's SafeWrite (a temporary of a name the
+// system picks, fsync, a rename over the target, the folder flushed) with the owner-only
+// mode of a new save; Rename is RenameNoReplace. Locks are flock(2) locks, which belong to one
 // open of the file: two stores in one process conflict as two games do.
 class LinuxFileSystem : public FileSystem {
  public:

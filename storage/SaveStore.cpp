@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
+
+#include "base/Log.h"
 
 using nlohmann::json;
 
@@ -99,22 +100,14 @@ SaveStore::~SaveStore() { Close(); }
 
 std::string SaveStore::Path() const { return folder.empty() ? "" : folder + "/" + kFileName; }
 
-void SaveStore::SetReporter(Reporter next) { reporter = std::move(next); }
-
 void SaveStore::SetClock(std::function<Timestamp()> next) { clock = std::move(next); }
 
 void SaveStore::Problem(const std::string& file, const std::string& message) const {
-  if (reporter.problem)
-    reporter.problem(file, message);
-  else
-    std::cerr << file << ": " << message << std::endl;
+  Log::Problem(file, 0, message);
 }
 
 void SaveStore::Resolved(const std::string& file, const std::string& message) const {
-  if (reporter.resolved)
-    reporter.resolved(file, message);
-  else
-    std::cerr << file << ": " << message << std::endl;
+  Log::Resolved(file, message);
 }
 
 void SaveStore::Load() {
@@ -123,9 +116,9 @@ void SaveStore::Load() {
   dirty = false;
   lost = false;
   if (folder.empty()) {
-    std::cerr << "No folder for saved data (neither KESTRUNEL_DATA_DIR nor HOME is set); "
-                 "nothing is saved this session"
-              << std::endl;
+    Log::Err() << "No folder for saved data (neither KESTRUNEL_DATA_DIR nor HOME is set); "
+                  "nothing is saved this session"
+               << std::endl;
     writable = false;
     return;
   }

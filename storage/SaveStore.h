@@ -6,7 +6,8 @@
 // which writes the whole file through FileSystem::WriteReplacing, so the file on disk is
 // always one complete version. The values stay dirty until a write gets through: a failed
 // one is tried again (after a back-off, sooner after a new change) and once more when the
-// store closes. Trouble never stops the game and is told once through the reporter: a
+// store closes. Trouble never stops the game and is told once, as a problem of the file
+// (Log::Problem: standard error, and the error panel while the game has connected it): a
 // damaged, oversized or unreadable file is moved aside and the store starts empty; a
 // write that keeps failing is told once, and again only after one has succeeded.
 //
@@ -37,14 +38,6 @@ class SaveStore {
   // kMaxRetryDelay; a value changed in between is tried after kRetryDelay at most.
   static constexpr Timespan kRetryDelay{1000000000};
   static constexpr Timespan kMaxRetryDelay{32000000000};
-
-  // Where the store tells what goes wrong with the saved data, each thing once, with the
-  // file it is about: `problem` as it happens, `resolved` when a write works again after
-  // failing. Unset, either writes "<file>: <message>" to standard error.
-  struct Reporter {
-    std::function<void(const std::string& file, const std::string& message)> problem;
-    std::function<void(const std::string& file, const std::string& message)> resolved;
-  };
 
   // `files` is not owned and outlives the store. An empty `folder` keeps the values in
   // memory only (Load says so once).
@@ -90,8 +83,7 @@ class SaveStore {
   // The file's path; empty without a folder.
   std::string Path() const;
 
-  // The reporter replaces the last one; the clock (Now by default) times the back-off.
-  void SetReporter(Reporter reporter);
+  // The clock (Now by default) times the back-off.
   void SetClock(std::function<Timestamp()> clock);
 
  private:
@@ -110,7 +102,6 @@ class SaveStore {
   std::string folder;
   std::unique_ptr<nlohmann::json> values;  // always an object
   std::size_t bytes;                       // of Serialize(), kept as values change
-  Reporter reporter;
   std::function<Timestamp()> clock;
   std::unique_ptr<FileSystem::Lock> lock;
   bool unlocked = false;  // the lock could not be made; the store writes without it

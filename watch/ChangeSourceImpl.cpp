@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
+#include "base/Log.h"
 #include "watch/FileList.h"
 
 namespace {
@@ -28,12 +28,12 @@ ChangeSourceImpl::ChangeSourceImpl(const std::string& root)
     : ChangeSource(root), buffer(new char[kBufferSize]) {
   fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) {
-    std::cerr << std::strerror(errno) << std::endl;
+    Log::Err() << std::strerror(errno) << std::endl;
     return;
   }
   const int rootWatch = inotify_add_watch(fd, root.c_str(), kWatchMask | IN_ONLYDIR);
   if (rootWatch < 0) {
-    std::cerr << std::strerror(errno) << std::endl;
+    Log::Err() << std::strerror(errno) << std::endl;
     close(fd);
     fd = -1;
     return;

@@ -29,7 +29,11 @@ std::string Opening(const std::string& file, int line, int column, const std::st
 
 }  // namespace
 
-FaultLog::FaultLog(std::ostream& err) : err(err) {}
+FaultLog::FaultLog() = default;
+
+FaultLog::FaultLog(std::ostream& err) : stream(&err) {}
+
+std::ostream& FaultLog::Err() const { return stream ? *stream : Log::Err(); }
 
 void FaultLog::Install(asIScriptEngine* engine, FaultLog* log) {
   user_data::Set<user_data::kFaultLog>(engine, log);
@@ -255,9 +259,9 @@ void FaultLog::ReportException(const CallResult& result, Timestamp now) {
     fault.stack.push_back(Cut(text, kMaxStackLineBytes));
   }
 
-  err << Opening(file, line, column, fault.message) << "\n";
-  for (const std::string& text : fault.stack) err << "  " << text << "\n";
-  err.flush();
+  Err() << Opening(file, line, column, fault.message) << "\n";
+  for (const std::string& text : fault.stack) Err() << "  " << text << "\n";
+  Err().flush();
   Hold(record, std::move(fault), now);
 }
 
@@ -285,11 +289,17 @@ void FaultLog::ReportProblem(const std::string& file, int line, const std::strin
   fault.file = file;
   fault.line = line;
   fault.message = Cut(message, kMaxMessageBytes);
-  err << file;
-  if (line > 0) err << ":" << line;
-  err << ": " << fault.message << std::endl;
+  Err() << file;
+  if (line > 0) Err() << ":" << line;
+  Err() << ": " << fault.message << std::endl;
   Hold(record, std::move(fault), now);
 }
+
+void FaultLog::Problem(const std::string& file, int line, const std::string& message) {
+  ReportProblem(file, line, message, Now());
+}
+
+void FaultLog::Resolved(const std::string& file) { FileBuilt(file); }
 
 void FaultLog::Forget(const std::string& file, bool compileErrorsOnly) {
   bool changed = false;
@@ -356,9 +366,9 @@ void FaultLog::Flush(Timestamp now) {
       ++it;
       continue;
     }
-    err << (held ? Opening(held->file, held->line, held->column, held->message) : record.summary)
-        << " repeated " << unreported << " times in the last " << Seconds(now - summarised)
-        << std::endl;
+    Err() << (held ? Opening(held->file, held->line, held->column, held->message) : record.summary)
+          << " repeated " << unreported << " times in the last " << Seconds(now - summarised)
+          << std::endl;
     unreported = 0;
     summarised = now;
     record.owes = false;

@@ -22,11 +22,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/Time.h"
 
 struct CallResult;
 
-class FaultLog {
+// As the problem route (base/Log.h), which the application connects, it is where the
+// problems of the layers below the scripts (the saved data, levels) reach the panel.
+class FaultLog : public ProblemRoute {
  public:
   struct Fault {
     enum class Kind { kException, kCompileError, kProblem };
@@ -67,7 +70,8 @@ class FaultLog {
   static constexpr std::size_t kOuterStackLines = 4;
   static constexpr std::size_t kMaxStackLineBytes = 1024;
 
-  // Writes to `err` (standard error unless a test gives another stream); not owned.
+  // Writes to standard error (Log::Err() as it is at each write), or to `err`, not owned.
+  FaultLog();
   explicit FaultLog(std::ostream& err);
   FaultLog(const FaultLog&) = delete;
   FaultLog& operator=(const FaultLog&) = delete;
@@ -86,6 +90,10 @@ class FaultLog {
   // dropped): written once as "<file>:<line>: <message>" (no line: "<file>: <message>")
   // and kept for the panel.
   void ReportProblem(const std::string& file, int line, const std::string& message, Timestamp now);
+  // The same, now: the problem route's way in.
+  void Problem(const std::string& file, int line, const std::string& message) override;
+  // FileBuilt: a file mended takes its problems away.
+  void Resolved(const std::string& file) override;
 
   // A build of the file starts: its compile errors go, the new build's come.
   void FileBuilding(const std::string& file);
@@ -158,7 +166,9 @@ class FaultLog {
   void RemoveEntry(std::size_t index);
   void Forget(const std::string& file, bool compileErrorsOnly);
 
-  std::ostream& err;
+  std::ostream& Err() const;
+
+  std::ostream* stream = nullptr;      // not owned; null: Log::Err()
   std::vector<Fault> faults;           // held, by number
   std::vector<std::uint64_t> numbers;  // of each held entry, ascending
   std::vector<Key> heldKeys;           // of each held entry

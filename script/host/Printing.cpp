@@ -1,9 +1,9 @@
 #include "script/host/Printing.h"
 
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 
+#include "base/Log.h"
 #include "script/calls/ScriptCall.h"
 
 using namespace AngelScript;
@@ -133,8 +133,8 @@ void RaiseInvalidText() {
 }
 
 void Write(const std::string& text, bool endLine) {
-  std::cout << text;
-  if (endLine) std::cout << std::endl;
+  Log::Out() << text;
+  if (endLine) Log::Out() << std::endl;
 }
 
 void WriteString(const std::string& text, bool endLine) {
@@ -148,13 +148,13 @@ void WriteAny(void* address, int typeId, bool endLine) {
   WriteString(TextForm(context->GetEngine(), address, typeId), endLine);
 }
 
-void PrintInt(int value) { std::cout << value; }
-void PrintFloat(float value) { std::cout << value; }
+void PrintInt(int value) { Log::Out() << value; }
+void PrintFloat(float value) { Log::Out() << value; }
 void PrintString(const std::string& text) { WriteString(text, false); }
 void PrintAny(void* address, int typeId) { WriteAny(address, typeId, false); }
-void PrintLine() { std::cout << std::endl; }
-void PrintLineInt(int value) { std::cout << value << std::endl; }
-void PrintLineFloat(float value) { std::cout << value << std::endl; }
+void PrintLine() { Log::Out() << std::endl; }
+void PrintLineInt(int value) { Log::Out() << value << std::endl; }
+void PrintLineFloat(float value) { Log::Out() << value << std::endl; }
 void PrintLineString(const std::string& text) { WriteString(text, true); }
 void PrintLineAny(void* address, int typeId) { WriteAny(address, typeId, true); }
 

@@ -4,8 +4,8 @@
 #include <string>
 
 // The "Printing" extension: print and println for int, float, string and any value.
-// Everything goes through std::cout, the one byte stream of standard output, so all
-// output keeps its call order.
+// Everything goes to Log::Out() (standard output, one byte stream), so all output keeps
+// its call order, partial lines included.
 void RegisterPrinting(AngelScript::asIScriptEngine* engine);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code

@@ -1,8 +1,8 @@
 #include "script/host/ScriptManager.h"
 
-#include <iostream>
 #include <stdexcept>
 
+#include "base/Log.h"
 #include "script/calls/NativeExceptions.h"
 #include "script/guards/ReferenceCounts.h"
 #include "script/host/UserData.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr asPWORD kMaxCallStackSize = 10000;
 }  // namespace
 
-ScriptManager::ScriptManager() : faults(std::cerr) {}
+ScriptManager::ScriptManager() = default;
 
 // The engine is shut down here, while the services destroyed after the host still
 // exist, so that script objects still alive release what they hold in order. The
@@ -63,24 +63,24 @@ void ScriptManager::Init() {
 }
 
 void ScriptManager::MessageCallback(const asSMessageInfo* msg, void* param) {
-  std::cerr << "Angelscript ";
+  Log::Err() << "Angelscript ";
   switch (msg->type) {
     case asMSGTYPE_ERROR:
-      std::cerr << "error";
+      Log::Err() << "error";
       break;
     case asMSGTYPE_WARNING:
-      std::cerr << "warning";
+      Log::Err() << "warning";
       break;
     case asMSGTYPE_INFORMATION:
-      std::cerr << "info";
+      Log::Err() << "info";
       break;
   }
   if (msg->section && msg->section[0] != '\0')
-    std::cerr << " (" << msg->section << ":" << msg->row << ":" << msg->col << ")";
-  std::cerr << ";" << std::endl;
+    Log::Err() << " (" << msg->section << ":" << msg->row << ":" << msg->col << ")";
+  Log::Err() << ";" << std::endl;
   // A compile error quotes the source (a name of a megabyte, say): bounded as every fault.
-  std::cerr << ">  " << FaultLog::Cut(msg->message ? msg->message : "", FaultLog::kMaxMessageBytes)
-            << std::endl;
+  Log::Err() << ">  " << FaultLog::Cut(msg->message ? msg->message : "", FaultLog::kMaxMessageBytes)
+             << std::endl;
   // Errors of a file are kept for the error panel until that file builds again.
   if (param && msg->type == asMSGTYPE_ERROR && msg->section && msg->section[0] != '\0')
     static_cast<FaultLog*>(param)->RecordCompileError(msg->section, msg->row, msg->col,
@@ -97,13 +97,13 @@ void ScriptManager::RunExtensions(Engine* newEngine) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::string name = extensions[i].first;
     const Registration registration = extensions[i].second;
-    if (!quietStart) std::cout << "Registering " << name << "..." << std::endl;
+    if (!quietStart) Log::Out() << "Registering " << name << "..." << std::endl;
     try {
       registration(newEngine);
     } catch (const std::runtime_error& e) {
       const char* what = e.what();
-      std::cerr << (what && what[0] != '\0' ? what : "Unknown exception") << std::endl;
-      std::cout << "Failed to register " << name << std::endl;
+      Log::Err() << (what && what[0] != '\0' ? what : "Unknown exception") << std::endl;
+      Log::Out() << "Failed to register " << name << std::endl;
     }
     if (extensionObserver) extensionObserver(name, newEngine);
   }

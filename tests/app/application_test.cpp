@@ -5,21 +5,24 @@
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <typeindex>
 #include <vector>
 
+#include "base/Log.h"
 #include "resources/ResourceManager.h"
+#include "script/calls/FaultLog.h"
 #include "script/host/ScriptManager.h"
 #include "watch/FileWatcher.h"
+#include "watch/TempDir.h"
 
 namespace {
 
 TEST(Application, RegistersServicesWithoutCreatingThem) {
-  testing::internal::CaptureStdout();
+  LogCapture quiet;
   Application app;
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(app.Get<ScriptManager>(), nullptr);
   EXPECT_EQ(app.Get<ResourceManager>(), nullptr);
   EXPECT_EQ(app.Get<Application>(), &app);
@@ -27,9 +30,8 @@ TEST(Application, RegistersServicesWithoutCreatingThem) {
 }
 
 TEST(Application, IteratesServicesInTheFixedOrder) {
-  testing::internal::CaptureStdout();
+  LogCapture quiet;
   Application app;
-  testing::internal::GetCapturedStdout();
   const std::vector<std::type_index> expected = {typeid(ScriptManager), typeid(sf::RenderWindow),
                                                  typeid(Application),   typeid(sf::Font),
                                                  typeid(FileWatcher),   typeid(ResourceManager)};
@@ -37,6 +39,35 @@ TEST(Application, IteratesServicesInTheFixedOrder) {
   app.StartServices();
   EXPECT_NE(app.Get<ScriptManager>(), nullptr);
   EXPECT_FALSE(app.Get<sf::RenderWindow>()->isOpen());
+}
+
+// The application connects its fault log as the route of problems while it runs: the
+// saved data's trouble reaches the panel as well as standard error, once, and after the
+// application has gone it reaches standard error alone.
+TEST(Application, ProblemsOfTheSavedDataReachThePanelWhileItRuns) {
+  TempDir dir;
+  dir.Write("save.json", "[1]");
+  const char* was = std::getenv("KESTRUNEL_DATA_DIR");
+  const std::string kept = was ? was : "";
+  setenv("KESTRUNEL_DATA_DIR", dir.path.c_str(), 1);
+  LogCapture capture;
+  {
+    Application app;
+    app.Init();
+    const std::vector<FaultLog::Fault>& faults = app.Get<ScriptManager>()->Faults().Faults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, FaultLog::Fault::Kind::kProblem);
+    EXPECT_NE(faults[0].message.find("is damaged"), std::string::npos) << faults[0].message;
+  }
+  if (was)
+    setenv("KESTRUNEL_DATA_DIR", kept.c_str(), 1);
+  else
+    unsetenv("KESTRUNEL_DATA_DIR");
+  EXPECT_EQ(Log::Route(nullptr), nullptr);
+  const std::string err = capture.Err();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+  EXPECT_NE(capture.Out().find("Init took "), std::string::npos) << capture.Out();
 }
 
 // A frame's block of the graphics driver (about 2 MB) comes from the heap and stays

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "storage/DataFolder.h"
 #include "storage/FakeFileSystem.h"
 #include "storage/LinuxFileSystem.h"
@@ -276,16 +277,20 @@ TEST_F(SaveStoreTest, TheEndOfTheStoreTriesWhatIsUnsavedWhateverTheBackOff) {
   EXPECT_NE(Err().find("what changed since the last save is lost"), std::string::npos) << Err();
 }
 
-// The owner (the game: its fault log and panel) hears each trouble once, with the file it
-// is about, and that a write works again; standard error then hears nothing from the store.
-TEST_F(SaveStoreTest, TroubleGoesToTheReporterOnceWithItsFile) {
-  std::vector<std::string> told;
-  const auto tell = [&](const char* kind) {
-    return [&told, kind](const std::string& file, const std::string& message) {
-      told.push_back(std::string(kind) + " " + file + ": " + message);
-    };
-  };
-  store.SetReporter({tell("problem"), tell("resolved")});
+// The problem route (the game's fault log and panel) hears each trouble once, with the
+// file it is about, and that a write works again; standard error then hears only the
+// line that says so, since the route writes the problems itself.
+TEST_F(SaveStoreTest, TroubleGoesToTheProblemRouteOnceWithItsFile) {
+  struct Route : ProblemRoute {
+    void Problem(const std::string& file, int line, const std::string& message) override {
+      told.push_back("problem " + file + (line ? ":" + std::to_string(line) : "") + ": " + message);
+    }
+    void Resolved(const std::string& file) override { told.push_back("resolved " + file); }
+    ~Route() override { Log::Route(nullptr); }
+    std::vector<std::string> told;
+  } route;
+  const std::vector<std::string>& told = route.told;
+  Log::Route(&route);
   files.files[kFile] = "[1]";
   store.Load();
   ASSERT_EQ(told.size(), 1u);
@@ -301,8 +306,8 @@ TEST_F(SaveStoreTest, TroubleGoesToTheReporterOnceWithItsFile) {
   Frames(40, kSecond);
   ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[1].rfind("problem /data/save.json: Cannot save data: cannot write", 0), 0u);
-  EXPECT_EQ(told[2], "resolved /data/save.json: saved again; every value is on disk");
-  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(told[2], "resolved /data/save.json");
+  EXPECT_EQ(Err(), "/data/save.json: saved again; every value is on disk\n");
 }
 
 // What the file may hold is bounded, so a hand-written or planted file cannot make the
