@@ -93,6 +93,8 @@ void GameState::OnEnter(sf::RenderTarget* target) {
 void GameState::OnLeave(sf::RenderTarget*) {
   ScriptManager* scripts = services.scripts;
   if (!scripts) return;
+  scripts->Modules().SetPreBuildCallback(nullptr);
+  if (scripts->GetEngine()) user_data::Set<user_data::kLevel>(scripts->GetEngine(), nullptr);
   // Entering again lists the folder afresh.
   scriptFolder.UnloadAll();
 }
