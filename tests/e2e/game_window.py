@@ -66,7 +66,7 @@ class Game:
 
     def window(self, timeout=30):
         # Without a window manager no process id is attached to windows, so the
-        # title is what finds it; end-to-end tests hold a lock so only one game runs.
+        # title is what finds it; each test has a display of its own (own_display.py).
         def find():
             r = subprocess.run(["xdotool", "search", "--name",
                                 "^" + re.escape(TITLE) + "$"], capture_output=True, text=True)
