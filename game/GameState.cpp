@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -33,7 +34,11 @@ float Seconds(Timespan span) { return static_cast<float>(span.count()) / 1e9f; }
 
 GameState::GameState(LevelServices services, const sf::Font* font,
                      std::shared_ptr<const GameClock> clock)
-    : clock(std::move(clock)), nextBeat(this->clock->Now()), services(services), font(font) {}
+    : clock(std::move(clock)),
+      nextBeat(this->clock->Now()),
+      beatPeriod(kBeat),
+      services(services),
+      font(font) {}
 
 GameState::~GameState() {
   // Script destructors run while the level ends its entities: no load may start then.
@@ -222,6 +227,10 @@ void GameState::SetPaused(bool pause) {
   paused = pause;
 }
 
+void GameState::SetBeatPeriod(float seconds) {
+  beatPeriod = Timespan(static_cast<Timespan::rep>(std::llround(seconds * 1e9)));
+}
+
 void GameState::Beat(Timestamp now) {
   // A single key typed just before the beat may be the first of two: wait for the
   // second a little, rather than split the command.
@@ -238,7 +247,7 @@ void GameState::Beat(Timestamp now) {
   }
   flash = kFlashDuration;
   flashHeld = held;
-  nextBeat = now + kBeat;
+  nextBeat = now + beatPeriod;
   if (ballDirection > 0) {
     ballDirection = -1.0f;
     ballOffset = 100.0f;
@@ -330,7 +339,7 @@ void GameState::Update(const Timespan& elapsed) {
     if (ending) endTimer -= s;
     flash = flash > s ? flash - s : 0.0f;
     ignoredCue = ignoredCue > s ? ignoredCue - s : 0.0f;
-    beatProgress = 1.0f - Seconds(nextBeat - clock->Now());
+    beatProgress = 1.0f - Seconds(nextBeat - clock->Now()) / Seconds(beatPeriod);
     tracks.Update(elapsed);
     Busy walk(*this);
     const std::size_t count = level.Entities().size();

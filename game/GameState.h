@@ -56,6 +56,8 @@ class GameState : public IState {
   // "void PauseGame(bool)" and "bool GamePaused()".
   void SetPaused(bool paused);
   bool Paused() const { return paused; }
+  // Seconds from one beat to the next (more than 0; one by default). Tests shorten it.
+  void SetBeatPeriod(float seconds);
   // Appends 0s and 1s to the input as if typed (the scripts' "void TypeKeys(const
   // string&in)", for demonstrations); anything else is ignored.
   void TypeKeys(const std::string& keys);
@@ -153,6 +155,7 @@ class GameState : public IState {
   ResourceManager::res_ptr<sf::SoundBuffer> failSound;
   ResourceManager::res_ptr<sf::SoundBuffer> successSound;
   Timestamp nextBeat;
+  Timespan beatPeriod;
   ParticleLayer tracks;
 
   LevelServices services;

@@ -13,6 +13,9 @@ from Xlib import X, display, protocol
 TITLE = "Kestrunel #34"
 # Printed by the graphics library when the X server's GL lacks swap control (Xvfb does).
 PLATFORM_LINES = {"Setting vertical sync not supported"}
+# Half a second from beat to beat (the option is for tests): a play test whose point is not
+# the one-second timing waits less for each command it types.
+SHORT_BEAT = ("--beat-seconds", "0.5")
 
 
 class Game:
