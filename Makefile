@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content api-docs play test test-sanitize fuzz bench bench-large soak clean
+.PHONY: all setup configure build content api-docs play test test-sanitize format-check format fuzz bench \
+  bench-large soak clean
 
 all: build
 
@@ -51,6 +52,18 @@ run_tests = if [ -n "$$DISPLAY" ]; then \
 test: build
 	@echo "test: running the test suite"
 	@$(call run_tests,$(BUILD_DIR))
+
+# The C++ files git tracks, in the style of .clang-format: `format-check` fails on the
+# first file out of it (CI runs it), `format` rewrites them in place.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h' '*.c'
+
+format-check: $(SETUP_STAMP)
+	@echo "format-check: checking the C++ files against .clang-format"
+	@$(FORMAT_FILES) | xargs -0 -r clang-format --dry-run -Werror
+
+format: $(SETUP_STAMP)
+	@$(FORMAT_FILES) | xargs -0 -r clang-format -i
+	@echo "format: the C++ files follow .clang-format"
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
