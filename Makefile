@@ -41,8 +41,9 @@ play: build
 	@echo "play: starting the game in content/"
 	@cd content && ../$(BUILD_DIR)/kestrunel
 
-# Windowed tests need a display; without one they run under a private Xvfb. It must not
-# reset when its last client leaves: a test connecting during the reset fails to open it.
+# Windowed unit tests need a display; without one they run under a private Xvfb. It must
+# not reset when its last client leaves: a test connecting during the reset fails to open
+# it. Each end-to-end test starts an X server of its own (tests/e2e/own_display.py).
 run_tests = if [ -n "$$DISPLAY" ]; then \
 	  cd $(1) && ctest --output-on-failure -j $(JOBS); \
 	else \
