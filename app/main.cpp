@@ -39,6 +39,7 @@ bool ParseFps(const char* text, unsigned& fps) {
 // Seconds from kMinBeat to kMaxBeat, written as a plain decimal number, or nothing.
 bool ParseBeat(const char* text, float& seconds) {
   if (!text || *text < '0' || *text > '9') return false;
+  if (text[std::strspn(text, "0123456789.")] != '\0') return false;  // no exponent, no hex
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(text, &end);

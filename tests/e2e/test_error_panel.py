@@ -136,7 +136,8 @@ def command_line(binary):
         assert refused.stdout == "" and refused.stderr == usage + "\n", (args, refused)
     # The beat option is for tests: not shown to players, and strict about its value.
     assert "beat" not in helped.stdout, helped.stdout
-    for value in ([], ["0"], ["0.01"], ["11"], ["nan"], ["-1"], [".5"], ["0.5s"]):
+    for value in ([], ["0"], ["0.01"], ["11"], ["nan"], ["-1"], [".5"], ["0.5s"], ["5e-1"],
+                  ["0x1"]):
         refused = subprocess.run([binary, "--beat-seconds", *value], capture_output=True,
                                  text=True, timeout=30, env=env)
         assert refused.returncode == 2, (value, refused)
