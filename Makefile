@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content api-docs play test test-sanitize fuzz bench bench-large soak clean
+.PHONY: all setup configure build content api-docs play test test-sanitize format-check format fuzz bench \
+  bench-large soak clean
 
 all: build
 
@@ -40,8 +41,9 @@ play: build
 	@echo "play: starting the game in content/"
 	@cd content && ../$(BUILD_DIR)/kestrunel
 
-# Windowed tests need a display; without one they run under a private Xvfb. It must not
-# reset when its last client leaves: a test connecting during the reset fails to open it.
+# Windowed unit tests need a display; without one they run under a private Xvfb. It must
+# not reset when its last client leaves: a test connecting during the reset fails to open
+# it. Each end-to-end test starts an X server of its own (tests/e2e/own_display.py).
 run_tests = if [ -n "$$DISPLAY" ]; then \
 	  cd $(1) && ctest --output-on-failure -j $(JOBS); \
 	else \
@@ -51,6 +53,18 @@ run_tests = if [ -n "$$DISPLAY" ]; then \
 test: build
 	@echo "test: running the test suite"
 	@$(call run_tests,$(BUILD_DIR))
+
+# The C++ files git tracks, in the style of .clang-format: `format-check` fails on the
+# first file out of it (CI runs it), `format` rewrites them in place.
+FORMAT_FILES = git ls-files -z -- '*.cpp' '*.h' '*.c'
+
+format-check: $(SETUP_STAMP)
+	@echo "format-check: checking the C++ files against .clang-format"
+	@$(FORMAT_FILES) | xargs -0 -r clang-format --dry-run -Werror
+
+format: $(SETUP_STAMP)
+	@$(FORMAT_FILES) | xargs -0 -r clang-format -i
+	@echo "format: the C++ files follow .clang-format"
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize

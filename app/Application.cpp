@@ -146,6 +146,7 @@ void Application::Run() {
 
   // Owned by the state manager from here, even when entering it throws.
   GameState* state = new GameState(GameServices(), Get<sf::Font>());
+  state->SetBeatPeriod(beatPeriod);
   stateManager->SetState(state, false);
   loop.changedFile = [state](const std::string& path) { return state->FileChanged(path); };
   loop.removedFile = [state](const std::string& path) { state->FileRemoved(path); };

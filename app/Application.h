@@ -41,6 +41,9 @@ class Application {
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
   // Frames per second Run holds the frames to (FramePacer); 0 (the default) never waits.
   void SetFrameLimit(unsigned fps) { frameLimit = fps; }
+  // Seconds from beat to beat in the game Run plays (GameState::SetBeatPeriod); tests
+  // shorten it.
+  void SetBeatPeriod(float seconds) { beatPeriod = seconds; }
 
   StateManager& States() { return *stateManager; }
   // The player's saved data, read from the data folder by Init.
@@ -57,6 +60,7 @@ class Application {
   std::unique_ptr<SaveStore> saveStore;  // uses `files`
   bool errorPanel = true;
   unsigned frameLimit = 0;
+  float beatPeriod = 1.0f;
 };
 
 // Sets the allocator to keep the memory that every frame takes and frees (Init does it).

@@ -20,6 +20,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: kestrunel [--no-error-panel] [--fps N] [--check [DIR]] [--api] [--api-docs] [--help]";
 constexpr unsigned long kMaxFps = 1000;
+// --beat-seconds S is for tests (a shorter beat plays faster), so neither the usage
+// line nor --help shows it to players.
+constexpr double kMinBeat = 0.05;
+constexpr double kMaxBeat = 10.0;
 
 // A whole number of frames per second from 1 to kMaxFps, or nothing.
 bool ParseFps(const char* text, unsigned& fps) {
@@ -29,6 +33,18 @@ bool ParseFps(const char* text, unsigned& fps) {
   const unsigned long value = std::strtoul(text, &end, 10);
   if (errno != 0 || *end != '\0' || value < 1 || value > kMaxFps) return false;
   fps = static_cast<unsigned>(value);
+  return true;
+}
+
+// Seconds from kMinBeat to kMaxBeat, written as a plain decimal number, or nothing.
+bool ParseBeat(const char* text, float& seconds) {
+  if (!text || *text < '0' || *text > '9') return false;
+  if (text[std::strspn(text, "0123456789.")] != '\0') return false;  // no exponent, no hex
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || value < kMinBeat || value > kMaxBeat) return false;
+  seconds = static_cast<float>(value);
   return true;
 }
 
@@ -65,6 +81,7 @@ int main(int argc, char** argv) {
   std::string tool;
   std::string dir = ".";
   unsigned fps = 0;
+  float beat = 1.0f;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-error-panel") == 0) {
       errorPanel = false;
@@ -75,6 +92,15 @@ int main(int argc, char** argv) {
                    << kMaxFps << (value ? std::string(", not '") + value + "'" : std::string())
                    << "\n"
                    << kUsage << std::endl;
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--beat-seconds") == 0) {
+      const char* value = i + 1 < argc ? argv[++i] : nullptr;
+      if (!ParseBeat(value, beat)) {
+        std::cerr << "kestrunel: --beat-seconds (for tests) takes seconds from " << kMinBeat
+                  << " to " << kMaxBeat
+                  << (value ? std::string(", not '") + value + "'" : std::string()) << "\n"
+                  << kUsage << std::endl;
         return 2;
       }
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -98,6 +124,7 @@ int main(int argc, char** argv) {
     Application app;
     app.SetErrorPanel(errorPanel);
     app.SetFrameLimit(fps);
+    app.SetBeatPeriod(beat);
     app.Init();
     app.Run();
   } catch (const std::exception& e) {

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ make cmake pkg-config libsfml-dev angelscript-dev libgtest-dev libgmock-dev
-  libbenchmark-dev nlohmann-json3-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib)
+  libbenchmark-dev nlohmann-json3-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib
+  clang-format)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()

@@ -13,6 +13,9 @@ from Xlib import X, display, protocol
 TITLE = "Kestrunel #34"
 # Printed by the graphics library when the X server's GL lacks swap control (Xvfb does).
 PLATFORM_LINES = {"Setting vertical sync not supported"}
+# Half a second from beat to beat (the option is for tests): a play test whose point is not
+# the one-second timing waits less for each command it types.
+SHORT_BEAT = ("--beat-seconds", "0.5")
 
 
 class Game:
@@ -66,7 +69,7 @@ class Game:
 
     def window(self, timeout=30):
         # Without a window manager no process id is attached to windows, so the
-        # title is what finds it; end-to-end tests hold a lock so only one game runs.
+        # title is what finds it; each test has a display of its own (own_display.py).
         def find():
             r = subprocess.run(["xdotool", "search", "--name",
                                 "^" + re.escape(TITLE) + "$"], capture_output=True, text=True)

@@ -134,6 +134,16 @@ def command_line(binary):
                                  env=env)
         assert refused.returncode == 2, (args, refused)
         assert refused.stdout == "" and refused.stderr == usage + "\n", (args, refused)
+    # The beat option is for tests: not shown to players, and strict about its value.
+    assert "beat" not in helped.stdout, helped.stdout
+    for value in ([], ["0"], ["0.01"], ["11"], ["nan"], ["-1"], [".5"], ["0.5s"], ["5e-1"],
+                  ["0x1"]):
+        refused = subprocess.run([binary, "--beat-seconds", *value], capture_output=True,
+                                 text=True, timeout=30, env=env)
+        assert refused.returncode == 2, (value, refused)
+        lines = refused.stderr.splitlines()
+        assert lines[0].startswith("kestrunel: --beat-seconds (for tests) takes seconds from"
+                                   " 0.05 to 10") and lines[1:] == [usage], (value, refused)
 
 
 def main(binary, content):

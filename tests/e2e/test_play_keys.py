@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from game_window import Game, move_to_origin, screenshot
+from game_window import SHORT_BEAT, Game, move_to_origin, screenshot
 
 KEYS_INDEX = 8  # Keys in the flow's level table
 REST_WATCH = """
@@ -50,7 +50,7 @@ def start_at_keys(folder):
 
 def main(binary, content):
     game = Game(binary, content, files={"Game/RestWatch.as": REST_WATCH},
-                prepare=start_at_keys)
+                prepare=start_at_keys, args=SHORT_BEAT)
     pictures = tempfile.mkdtemp(prefix="kestrunel-shots-")
     entered = [0]
 
@@ -67,7 +67,7 @@ def main(binary, content):
 
     def turn_and_go():
         # A 0 at rest changes nothing but shows the beat: the turn typed right after it
-        # falls well inside the next second, both of its keys on one beat.
+        # falls well inside the next beat, both of its keys on one beat.
         command("0", "STOP")
         command("10", "TURN_RIGHT")
         command("1", "FULL_FORWARD")

@@ -6,13 +6,13 @@ standard error and the old code keeps running; closing ends the game with status
 import subprocess
 import sys
 
-from game_window import Game
+from game_window import SHORT_BEAT, Game
 
 NAME = "Game/Flow.as"
 
 
 def main(binary, content):
-    game = Game(binary, content)
+    game = Game(binary, content, args=SHORT_BEAT)
     target = game.path(NAME)
     try:
         wid = game.window()

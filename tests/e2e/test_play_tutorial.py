@@ -10,7 +10,7 @@ import sys
 import tempfile
 import time
 
-from game_window import Game, ink, move_to_origin, screenshot
+from game_window import SHORT_BEAT, Game, ink, move_to_origin, screenshot
 
 # The interface draws the newest command of the history centred at (W - 60, 88).
 HISTORY = (682, 78, 116, 22)
@@ -18,7 +18,7 @@ TITLE = (16, 6, 290, 26)
 
 
 def main(binary, content):
-    game = Game(binary, content)
+    game = Game(binary, content, args=SHORT_BEAT)
     # Outside the game's folder, whose changes the game reports.
     pictures = tempfile.mkdtemp(prefix="kestrunel-shots-")
     try:

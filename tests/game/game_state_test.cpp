@@ -134,6 +134,25 @@ TEST_F(GameStateTest, ASetBeatPeriodShortensTheBeatAndItsWindows) {
   EXPECT_TRUE(Inspect().Held());
 }
 
+TEST_F(GameStateTest, AShorterBeatFallsSoonerAndTheBallSwingsAcrossItInTime) {
+  WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));
+  Enter();
+  const Timespan half = kSecond / 2;
+  state->SetBeatPeriod(0.5f);
+  state->Tick(kStep);  // the first beat falls at once
+  Type("1");
+  clock->Advance(half / 2);
+  state->Update(Timespan(0));
+  EXPECT_FLOAT_EQ(state->BeatProgress(), 0.5f);
+  clock->Advance(half / 2 - Timespan(1));
+  state->Tick(kStep);
+  EXPECT_EQ(Inspect().Input(), "1") << "a beat before its half second was up";
+  clock->Advance(Timespan(1));
+  state->Tick(kStep);
+  EXPECT_EQ(Inspect().History(), std::list<std::string>{"FULL_FORWARD"});
+  EXPECT_FLOAT_EQ(Inspect().BallDirection(), -1.0f);
+}
+
 TEST_F(GameStateTest, TheHistoryKeepsTheFiveNewestCommands) {
   ASSERT_TRUE(target.create(200, 220));
   WriteLevel("Tutorial1.lvl", Board().Goal(0, 0));

@@ -4,7 +4,7 @@
  * matches). */
 #include <dlfcn.h>
 
-int dlclose(void *handle) {
+int dlclose(void* handle) {
   (void)handle;
   return 0;
 }
