@@ -100,7 +100,8 @@ void MainLoop::HandleChangedFile() {
       if (scripts.Modules().IsLoaded(changed)) scripts.LoadFromFile(changed);
     }
     // An included file is part of every script that includes it.
-    for (const ScriptName& script : scripts.Modules().ModulesIncluding(path)) scripts.LoadFromFile(script);
+    for (const ScriptName& script : scripts.Modules().ModulesIncluding(path))
+      scripts.LoadFromFile(script);
   }
   if (watcher.PollRemoved(path) && removedFile) removedFile(path);
 }
