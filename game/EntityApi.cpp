@@ -105,8 +105,8 @@ Entity* Factory() {
     // The entity keeps its object: told when a reload leaves no class for it, or a class
     // of that name that is no longer an entity (the entity then rests as well).
     host->Tracker().TrackObject(
-        object, [entity](asIScriptObject* copy) { entity->Link(copy); }, /*movesHooks=*/false,
-        /*holderKeepsIt=*/true,
+        object, [entity](asIScriptObject* copy) { entity->Link(copy); },
+        ReloadTracker::Holder::kKeepsIt,
         [](asIScriptObject* copy) -> std::string {
           // What Link takes: a class that reaches its entity as ScriptEntity's do.
           return EntityHandleOf(copy) ? std::string() : kNotAnEntity;

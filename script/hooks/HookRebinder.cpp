@@ -76,7 +76,8 @@ void HookRebinder::TrackForHooks(asIScriptObject* object) {
   // entity's) keeps its own, and the reload moves the bindings for it.
   const bool followed = tracker.IsTracked(object);
   tracker.TrackObject(
-      object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); }, !followed);
+      object, [this, object](asIScriptObject* copy) { RebindHooks(object, copy); },
+      followed ? ReloadTracker::Holder::kFollows : ReloadTracker::Holder::kHooks);
 }
 
 void HookRebinder::ReportDropped(const std::string& hook, asIScriptFunction* method,

@@ -24,8 +24,8 @@ void ReloadTracker::AddPreservedType(const std::string& name, PreserverFactory f
   preservedTypes[name] = std::move(factory);
 }
 
-void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced,
-                                bool movesHooks, bool holderKeepsIt, CopyRefusal refuses) {
+void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onReplaced, Holder holder,
+                                CopyRefusal refuses) {
   if (!object) return;
   const auto known = entries.find(object);
   if (known != entries.end()) {
@@ -39,8 +39,9 @@ void ReloadTracker::TrackObject(asIScriptObject* object, ReplacedCallback onRepl
   asILockableSharedBool* flag = object->GetWeakRefFlag();
   if (!flag || flag->Get()) return;
   flag->AddRef();
-  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced), movesHooks, false,
-                                         holderKeepsIt, std::move(refuses)});
+  trackedObjects.push_back(TrackedObject{flag, object, std::move(onReplaced),
+                                         holder == Holder::kHooks, false,
+                                         holder == Holder::kKeepsIt, std::move(refuses)});
   entries.emplace(object, std::prev(trackedObjects.end()));
 }
 
@@ -160,7 +161,8 @@ void ReloadTracker::FollowRestoredObjects(StateSnapshot& snapshot,
         // Followed by another holder: its hooks still move to the copy, which then
         // keeps that holder's callback.
         if (refused.empty()) bindings.MoveFirstBindings(entry.object, copy);
-        TrackObject(copy, entry.onReplaced, false, entry.holderKeepsIt, entry.refuses);
+        TrackObject(copy, entry.onReplaced,
+                    entry.holderKeepsIt ? Holder::kKeepsIt : Holder::kFollows, entry.refuses);
         const auto followed = entries.find(copy);
         if (!refused.empty() && followed != entries.end()) followed->second->inert = true;
       }

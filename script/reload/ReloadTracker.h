@@ -24,6 +24,11 @@ class ReloadTracker {
   // Why a holder that keeps its object cannot take the given copy; empty when it can.
   using CopyRefusal = std::function<std::string(AngelScript::asIScriptObject*)>;
 
+  // Who follows an object across reloads. The hooks' own entry moves the bindings in its
+  // callback; a holder that keeps the object alive itself (a level's entity) is told with
+  // null when a build has no class for it, and rests until one has.
+  enum class Holder { kFollows, kHooks, kKeepsIt };
+
   struct TrackedObject {
     AngelScript::asILockableSharedBool* weakFlag;  // one reference held by the entry
     AngelScript::asIScriptObject* object;          // not referenced
@@ -61,16 +66,15 @@ class ReloadTracker {
     return preservedTypes;
   }
 
-  // The first registration of a living object wins; movesHooks marks the hooks' own.
-  // After a reload the callback gets the object's copy. A holder that keeps the object
-  // alive itself (holderKeepsIt: a level's entity) is also called, with null, when the
-  // new build has no class for it; the object is then offered to each later reload of
-  // its file, and the callback gets the copy once there is one. A copy that `refuses`
-  // gives a reason for (its class is no longer what the holder can take) is handed over
-  // all the same, with the object's hooks dropped and one fault: the holder rests,
-  // keeping it, and it is followed on until a build can take its copy.
+  // The first registration of a living object wins. After a reload the callback gets
+  // the object's copy. A holder of kind kKeepsIt is also called, with null, when the new
+  // build has no class for it; the object is then offered to each later reload of its
+  // file, and the callback gets the copy once there is one. A copy that `refuses` gives
+  // a reason for (its class is no longer what the holder can take) is handed over all
+  // the same, with the object's hooks dropped and one fault: the holder rests, keeping
+  // it, and it is followed on until a build can take its copy.
   void TrackObject(AngelScript::asIScriptObject* object, ReplacedCallback onReplaced,
-                   bool movesHooks = false, bool holderKeepsIt = false, CopyRefusal refuses = {});
+                   Holder holder = Holder::kFollows, CopyRefusal refuses = {});
   // Also drops the orphans of the object.
   void UntrackObject(AngelScript::asIScriptObject* object);
   bool IsTracked(AngelScript::asIScriptObject* object) const;

@@ -85,7 +85,7 @@ TEST_F(ModulesTest, ASaveSpelledInAnotherCaseReloadsTheSameScript) {
         held->Release();
         held = copy;
       },
-      /*movesHooks=*/false, /*holderKeepsIt=*/true);
+      ReloadTracker::Holder::kKeepsIt);
 
   ASSERT_TRUE(Load("int loads; int reloads; void OnReload() { reloads++; }", "game/robot.as"))
       << h.Err();

@@ -130,7 +130,7 @@ TEST_F(GarbageChainsTest, AnObjectKeptByItsHolderKeepsWhatItReaches) {
   asIScriptObject* held = h.GlobalObject("head", "test.as");
   held->AddRef();  // as an entity holds its object
   h.scripts.Tracker().TrackObject(
-      held, [](asIScriptObject*) {}, /*movesHooks=*/false, /*holderKeepsIt=*/true);
+      held, [](asIScriptObject*) {}, ReloadTracker::Holder::kKeepsIt);
   ASSERT_TRUE(Load("int gone;")) << h.Err();
   h.Engine()->GarbageCollect(asGC_FULL_CYCLE);
   int length = 0;
