@@ -86,7 +86,8 @@ std::string MoreFaults(unsigned count, const char* where) {
 
 }  // namespace
 
-ErrorPanel::ErrorPanel(const FaultLog& log, const sf::Font* font) : log(log), font(font) {
+ErrorPanel::ErrorPanel(const FaultLog& faults, const sf::Font* textFont)
+    : log(faults), font(textFont) {
   background.setFillColor(kBackground);
   accent.setFillColor(kAccent);
 }
@@ -258,15 +259,15 @@ std::vector<ErrorPanel::Row> ErrorPanel::Collect(Timestamp now, sf::Vector2f vie
   if (elsewhere > 0) blocks.push_back({nullptr, nullptr, false, elsewhere, {}});
   const auto build = [&](Block& block) {
     block.built = true;
-    std::vector<Row>& rows = block.rows;
+    std::vector<Row>& blockRows = block.rows;
     if (block.opensFile)
-      rows.push_back(
+      blockRows.push_back(
           {block.file->name->empty() ? "(no file)" : line(*block.file->name, 0), "", 0, kFile});
     if (!block.fault) {
-      rows.push_back({line(MoreFaults(static_cast<unsigned>(block.weight),
-                                      block.file ? "" : " in other files"),
-                           block.file ? kFaultIndent : 0),
-                      "", block.file ? kFaultIndent : 0, kMore});
+      blockRows.push_back({line(MoreFaults(static_cast<unsigned>(block.weight),
+                                           block.file ? "" : " in other files"),
+                                block.file ? kFaultIndent : 0),
+                           "", block.file ? kFaultIndent : 0, kMore});
       return;
     }
     const Fault& fault = *block.fault;
@@ -278,10 +279,10 @@ std::vector<ErrorPanel::Row> ErrorPanel::Collect(Timestamp now, sf::Vector2f vie
     const std::vector<std::string>& lines = Wrap(
         Printable(text, true), room(kFaultIndent) - countWidth, room(kFaultIndent), kMessageRows);
     for (std::size_t i = 0; i < lines.size(); ++i)
-      rows.push_back({lines[i], i == 0 ? count : "", kFaultIndent, kMessage});
+      blockRows.push_back({lines[i], i == 0 ? count : "", kFaultIndent, kMessage});
     if (fault.kind != Fault::Kind::kException) return;
     for (std::size_t s = 0; s < fault.stack.size() && s < kStackLines; ++s)
-      rows.push_back({line(fault.stack[s], kStackIndent), "", kStackIndent, kStack});
+      blockRows.push_back({line(fault.stack[s], kStackIndent), "", kStackIndent, kStack});
   };
 
   // As many blocks as fit under the header, keeping a row for "+N more" if some do not.

@@ -10,7 +10,7 @@ class FixedStepper {
   // owe more steps each frame than the frame can pay, and the game stops answering.
   static constexpr int kMaxStepsPerFrame = 8;
 
-  explicit FixedStepper(Timespan tickLength) : tickLength(tickLength) {}
+  explicit FixedStepper(Timespan tick) : tickLength(tick) {}
   // The elapsed time of a new frame.
   void Add(Timespan elapsed) {
     accumulator += elapsed;

@@ -1,6 +1,6 @@
 #include "app/FramePacer.h"
 
-FramePacer::FramePacer(FrameClock& clock, unsigned fps) : clock(clock), fps(fps) {}
+FramePacer::FramePacer(FrameClock& frameClock, unsigned rate) : clock(frameClock), fps(rate) {}
 
 Timestamp FramePacer::Start() {
   base = clock.Now();

@@ -23,10 +23,10 @@ void FitViews(sf::Vector2u windowSize, sf::View& uiView, sf::View& worldView) {
   worldView.setSize(w / h * height, height);
 }
 
-MainLoop::MainLoop(sf::RenderWindow& window, StateManager& states, ScriptManager& scripts,
-                   FileWatcher& watcher)
-    : window(window), states(states), scripts(scripts), watcher(watcher) {
-  pollEvent = [this](sf::Event& event) { return this->window.pollEvent(event); };
+MainLoop::MainLoop(sf::RenderWindow& target, StateManager& stateManager,
+                   ScriptManager& scriptManager, FileWatcher& fileWatcher)
+    : window(target), states(stateManager), scripts(scriptManager), watcher(fileWatcher) {
+  pollEvent = [this](sf::Event& event) { return window.pollEvent(event); };
 }
 
 void MainLoop::Begin(Timestamp now) {

@@ -21,7 +21,8 @@ namespace {
 // Writes the engine's messages as problems, named for the author.
 class ProblemWriter {
  public:
-  ProblemWriter(std::ostream& out, std::string folder) : out(out), folder(std::move(folder)) {}
+  ProblemWriter(std::ostream& stream, std::string scriptFolder)
+      : out(stream), folder(std::move(scriptFolder)) {}
 
   static void OnMessage(const asSMessageInfo* message, void* self) {
     static_cast<ProblemWriter*>(self)->Write(*message);

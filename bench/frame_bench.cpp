@@ -55,7 +55,7 @@ constexpr std::size_t kMarksExpiringInAFrame = 16;
 // lifetime, so each frame draws a full layer and only a few are replaced.
 class Marks {
  public:
-  explicit Marks(ParticleLayer& layer) : layer(layer) {
+  explicit Marks(ParticleLayer& marks) : layer(marks) {
     const Timespan spacing(TrackMark.lifetime /
                            static_cast<std::int64_t>(ParticleLayer::kCapacity));
     for (std::size_t i = 0; i < ParticleLayer::kCapacity; ++i) {

@@ -6,10 +6,10 @@
 
 using namespace AngelScript;
 
-EmbeddedScripts::EmbeddedScripts(const EmbeddedFiles& level, const std::string& path)
-    : level(level), prefix((path.empty() ? std::string("level") : path) + "/") {
+EmbeddedScripts::EmbeddedScripts(const EmbeddedFiles& files, const std::string& path)
+    : level(files), prefix((path.empty() ? std::string("level") : path) + "/") {
   reader = [this](const std::string& include, std::string& section, std::string& text) {
-    if (!this->level.HasFile(include)) return false;
+    if (!level.HasFile(include)) return false;
     section = NameOf(include).Shown();
     text = Text(include);
     return true;

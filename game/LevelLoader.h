@@ -14,7 +14,7 @@ struct LevelContent;
 
 class LevelLoader {
  public:
-  explicit LevelLoader(LevelServices services) : services(services) {}
+  explicit LevelLoader(LevelServices given) : services(given) {}
 
   // Reads the whole file and loads it; false, with the reason reported (on standard error
   // and to the host's fault log), when it cannot be read or decoded.

@@ -28,7 +28,7 @@ std::vector<std::string> Absolute(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-LevelSources::LevelSources(std::string folder) : folder(std::move(folder)) {}
+LevelSources::LevelSources(std::string levelFolder) : folder(std::move(levelFolder)) {}
 
 std::string LevelSources::LevelOf(const std::string& path) const {
   const std::string suffix = kSourceSuffix;

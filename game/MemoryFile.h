@@ -8,7 +8,7 @@
 class MemoryFile : public sf::InputStream {
  public:
   MemoryFile() = default;
-  MemoryFile(const char* data, std::uint32_t size) : data(data), size(size) {}
+  MemoryFile(const char* bytes, std::uint32_t length) : data(bytes), size(length) {}
   sf::Int64 read(void* buffer, sf::Int64 count) override;
   sf::Int64 seek(sf::Int64 position) override;
   sf::Int64 tell() override { return position; }

@@ -11,7 +11,7 @@ const std::string kNone;
 
 }  // namespace
 
-Program::Program(std::string name) : name(std::move(name)) {}
+Program::Program(std::string given) : name(std::move(given)) {}
 Program::~Program() = default;
 
 const std::string& Program::CommandName(const std::string& bits) const {

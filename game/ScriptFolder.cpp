@@ -20,8 +20,8 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-ScriptFolder::ScriptFolder(std::string folder, std::string pattern)
-    : folder(std::move(folder)), pattern(std::move(pattern)) {}
+ScriptFolder::ScriptFolder(std::string scriptFolder, std::string namePattern)
+    : folder(std::move(scriptFolder)), pattern(std::move(namePattern)) {}
 
 bool ScriptFolder::IsScript(const std::string& path) const {
   const std::size_t slash = path.find_last_of('/');

@@ -48,7 +48,7 @@ class ResourceManager {
     void* Resource() const { return ptr; }
 
    protected:
-    res_handle(ResourceManager* owner, void* ptr) : owner(owner), ptr(ptr) {}
+    res_handle(ResourceManager* manager, void* resource) : owner(manager), ptr(resource) {}
 
    private:
     ResourceManager* owner = nullptr;
@@ -68,7 +68,7 @@ class ResourceManager {
 
    private:
     friend class ResourceManager;
-    res_ptr(ResourceManager* owner, T* ptr) : res_handle(owner, ptr) {}
+    res_ptr(ResourceManager* manager, T* resource) : res_handle(manager, resource) {}
   };
 
   ResourceManager();

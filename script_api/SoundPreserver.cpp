@@ -10,8 +10,8 @@ namespace {
 // The copy keeps buffer, volume, pitch, loop, position and the other source settings;
 // the library's copy starts stopped, so the playback is kept beside it.
 struct KeptSound {
-  explicit KeptSound(const sf::Sound& sound)
-      : sound(sound), status(sound.getStatus()), offset(sound.getPlayingOffset()) {}
+  explicit KeptSound(const sf::Sound& playing)
+      : sound(playing), status(playing.getStatus()), offset(playing.getPlayingOffset()) {}
   sf::Sound sound;
   sf::Sound::Status status;
   sf::Time offset;

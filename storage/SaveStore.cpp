@@ -53,7 +53,7 @@ std::size_t FileBytes(const json& object) {
 // the limit. The parser keeps its own stack on the heap, so any depth is safe to scan.
 class DepthCheck : public json::json_sax_t {
  public:
-  explicit DepthCheck(int limit) : limit(limit) {}
+  explicit DepthCheck(int maxDepth) : limit(maxDepth) {}
   bool tooDeep = false;
 
   bool null() override { return true; }
@@ -89,9 +89,9 @@ std::string Mebibytes(std::size_t bytes) { return std::to_string(bytes >> 20) + 
 
 }  // namespace
 
-SaveStore::SaveStore(FileSystem& files, std::string folder)
-    : files(files),
-      folder(std::move(folder)),
+SaveStore::SaveStore(FileSystem& fileSystem, std::string saveFolder)
+    : files(fileSystem),
+      folder(std::move(saveFolder)),
       values(std::make_unique<json>(json::object())),
       bytes(FileBytes(*values)),
       clock(&Now) {}

@@ -24,8 +24,8 @@ std::string Child(const std::string& dir, const char* name) {
 
 }  // namespace
 
-ChangeSourceImpl::ChangeSourceImpl(const std::string& root)
-    : ChangeSource(root), buffer(new char[kBufferSize]) {
+ChangeSourceImpl::ChangeSourceImpl(const std::string& watched)
+    : ChangeSource(watched), buffer(new char[kBufferSize]) {
   fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) {
     Log::Err() << std::strerror(errno) << std::endl;

@@ -25,7 +25,7 @@ class FileWatcher {
   // last poll to the watcher's queues, relative to `root`.
   class ChangeSource {
    public:
-    explicit ChangeSource(std::string root) : root(std::move(root)) {}
+    explicit ChangeSource(std::string watched) : root(std::move(watched)) {}
     virtual ~ChangeSource() = default;
     ChangeSource(const ChangeSource&) = delete;
     ChangeSource& operator=(const ChangeSource&) = delete;

@@ -11,7 +11,7 @@ class TimeBudget;
 
 class ContextPool {
  public:
-  explicit ContextPool(TimeBudget& budget) : budget(budget) {}
+  explicit ContextPool(TimeBudget& watch) : budget(watch) {}
   ~ContextPool();
   ContextPool(const ContextPool&) = delete;
   ContextPool& operator=(const ContextPool&) = delete;

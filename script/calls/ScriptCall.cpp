@@ -5,19 +5,19 @@
 
 using namespace AngelScript;
 
-ScriptCall::ScriptCall(asIScriptEngine* engine, asIScriptFunction* function) {
-  if (!engine || !function) return;
+ScriptCall::ScriptCall(asIScriptEngine* engine, asIScriptFunction* callee) {
+  if (!engine || !callee) return;
   context = engine->RequestContext();
   ownsContext = context != nullptr;
-  Prepare(function);
+  Prepare(callee);
 }
 
-ScriptCall::ScriptCall(asIScriptContext* context, asIScriptFunction* function) : context(context) {
-  Prepare(function);
+ScriptCall::ScriptCall(asIScriptContext* lent, asIScriptFunction* callee) : context(lent) {
+  Prepare(callee);
 }
 
-void ScriptCall::Prepare(asIScriptFunction* function) {
-  this->function = function;
+void ScriptCall::Prepare(asIScriptFunction* callee) {
+  function = callee;
   prepared = context && function && context->Prepare(function) >= 0;
 }
 

@@ -22,7 +22,7 @@ class TimeBudget {
   // Makes the engine delete each context's watch with the context.
   static void Install(AngelScript::asIScriptEngine* engine);
 
-  void SetBudget(std::chrono::nanoseconds budget) { this->budget = budget; }
+  void SetBudget(std::chrono::nanoseconds limit) { budget = limit; }
   std::chrono::nanoseconds Budget() const { return budget; }
 
   // The clock the budget is measured on: the steady clock, or one a test moves.

@@ -25,8 +25,8 @@ bool FailsOnTwoNulls(std::string_view t) {
 
 class NullScan {
  public:
-  explicit NullScan(const std::vector<ScriptToken>& tokens)
-      : tokens(tokens), match(tokens.size(), kUnmatched) {
+  explicit NullScan(const std::vector<ScriptToken>& code)
+      : tokens(code), match(code.size(), kUnmatched) {
     std::vector<std::size_t> open;
     for (std::size_t n = 0; n < tokens.size(); ++n) {
       if (tokens[n].text == "(") {

@@ -193,17 +193,17 @@ TextCheck ListNullProblem(const std::vector<ScriptToken>& tokens) {
 
 bool TextsFitTheEngine(asIScriptEngine* engine, const std::vector<ScriptSection>& sections) {
   std::deque<std::vector<ScriptToken>> read;  // of the sections whose caller read none
-  std::vector<const std::vector<ScriptToken>*> tokens;
-  tokens.reserve(sections.size());
+  std::vector<const std::vector<ScriptToken>*> sectionTokens;
+  sectionTokens.reserve(sections.size());
   for (const ScriptSection& section : sections) {
     if (section.tokens) {
-      tokens.push_back(section.tokens);
+      sectionTokens.push_back(section.tokens);
     } else {
-      tokens.push_back(&read.emplace_back(CodeTokens(engine, section.text)));
+      sectionTokens.push_back(&read.emplace_back(CodeTokens(engine, section.text)));
     }
   }
-  const auto tokensOf = [&tokens](std::size_t s) -> const std::vector<ScriptToken>& {
-    return *tokens[s];
+  const auto tokensOf = [&sectionTokens](std::size_t s) -> const std::vector<ScriptToken>& {
+    return *sectionTokens[s];
   };
 
   // No code at all would still build where a pre-build callback adds a section of its

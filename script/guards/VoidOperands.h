@@ -20,7 +20,7 @@ class VoidCallables {
   // The application's void functions, methods and function types.
   explicit VoidCallables(AngelScript::asIScriptEngine* engine);
   // Those of the texts, on top of the application's in `base`, which must outlive this.
-  explicit VoidCallables(const VoidCallables* base) : base(base) {}
+  explicit VoidCallables(const VoidCallables* application) : base(application) {}
   // What one text declares void; then, once all are added, the handles it declares of
   // void function types (those may be declared in any of the texts).
   void AddDeclarations(const std::vector<ScriptToken>& tokens);

@@ -172,7 +172,7 @@ bool LeavesTheBuilderNothing(std::string_view text, const std::vector<ScriptToke
 
 class IncludeScope {
  public:
-  IncludeScope(CScriptBuilder& builder, IncludeSite* site) : builder(builder) {
+  IncludeScope(CScriptBuilder& scoped, IncludeSite* site) : builder(scoped) {
     builder.SetIncludeCallback(IncludeNextToFile, site);
   }
   ~IncludeScope() { builder.SetIncludeCallback(nullptr, nullptr); }
@@ -235,7 +235,7 @@ bool ModuleLoader::BuildScratch(const ScriptName& name, const char* text, std::s
   asIScriptModule* scratch = builder.GetModule();
   if (preBuildCallback && !preBuildCallback(scratch)) return false;
   IncludeSite site{reader, {}, {}, {}, {{name.Shown(), std::string_view(text, length), nullptr}}};
-  IncludeScope includes(builder, &site);
+  IncludeScope includeScope(builder, &site);
   faults.FileBuilding(name.Shown());
   // The script's own text is read once, for the checks and to see what the builder
   // would do with it.

@@ -38,8 +38,8 @@ class ModuleLoader {
       std::function<bool(const std::string& include, std::string& section, std::string& text)>;
 
   // The parts are the host's and outlive the loader.
-  ModuleLoader(ReloadTracker& tracker, HookTable& hooks, TimeBudget& budget, FaultLog& faults)
-      : tracker(tracker), hooks(hooks), budget(budget), faults(faults) {}
+  ModuleLoader(ReloadTracker& reloads, HookTable& hookTable, TimeBudget& watch, FaultLog& log)
+      : tracker(reloads), hooks(hookTable), budget(watch), faults(log) {}
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
 

@@ -36,10 +36,10 @@ std::int64_t Whole(double value) {
 // may run script code that lets go of the original.
 class Hold {
  public:
-  Hold(asIScriptEngine* engine, void* object, int typeId)
-      : engine(engine), object(object), type(engine->GetTypeInfoById(typeId)) {
-    if (!object || !type || !(type->GetFlags() & asOBJ_REF)) this->object = nullptr;
-    if (this->object) engine->AddRefScriptObject(this->object, type);
+  Hold(asIScriptEngine* owner, void* held, int typeId)
+      : engine(owner), object(held), type(owner->GetTypeInfoById(typeId)) {
+    if (!object || !type || !(type->GetFlags() & asOBJ_REF)) object = nullptr;
+    if (object) engine->AddRefScriptObject(object, type);
   }
   ~Hold() {
     if (object) engine->ReleaseScriptObject(object, type);

@@ -11,7 +11,7 @@
 // kept so the value can let go of what it holds wherever it ends.
 class DictionaryValue {
  public:
-  explicit DictionaryValue(AngelScript::asIScriptEngine* engine = nullptr) : engine(engine) {
+  explicit DictionaryValue(AngelScript::asIScriptEngine* owner = nullptr) : engine(owner) {
     integer = 0;
   }
   DictionaryValue(const DictionaryValue& other);  // copies objects, counts handles

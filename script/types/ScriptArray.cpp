@@ -51,7 +51,7 @@ bool RefuseIfBusy(const CScriptArray* array) {
 // callback, which the operation treats like any other failed comparison.
 class BusyScope {
  public:
-  explicit BusyScope(const CScriptArray* array) : array(array) {
+  explicit BusyScope(const CScriptArray* busyArray) : array(busyArray) {
     array->AddRef();  // released in the destructor
     busy.push_back({array, false});
   }
@@ -264,7 +264,7 @@ bool Equals(const CScriptArray& other, const CScriptArray* self) {
 
 class Registrar {
  public:
-  explicit Registrar(asIScriptEngine* engine) : engine(engine) {}
+  explicit Registrar(asIScriptEngine* target) : engine(target) {}
 
   void Behaviour(asEBehaviours behaviour, const char* declaration, const asSFuncPtr& function,
                  asDWORD convention) {

@@ -45,7 +45,7 @@ class DictionaryOperation {
 
 // --- ScriptDictionary ---
 
-ScriptDictionary::ScriptDictionary(asIScriptEngine* engine) : engine(engine) {}
+ScriptDictionary::ScriptDictionary(asIScriptEngine* owner) : engine(owner) {}
 
 ScriptDictionary::~ScriptDictionary() {
   std::map<std::string, Entry> taken;

@@ -106,9 +106,9 @@ std::vector<std::tuple<std::string, int>> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, EachLevel, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
-                           return std::get<0>(info.param) + "_" +
-                                  std::to_string(std::get<1>(info.param)) + "Steps";
+                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& paramInfo) {
+                           return std::get<0>(paramInfo.param) + "_" +
+                                  std::to_string(std::get<1>(paramInfo.param)) + "Steps";
                          });
 
 // The flow's announcement of a level: name, title, board and par.

@@ -470,7 +470,7 @@ const Rejection kRejections[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, LevelRejectionTest, ::testing::ValuesIn(kRejections),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LevelTest, EdgesThatAreNotFaultsLoad) {
   // A native record's class field is not part of it; 32 cells fill a word.

@@ -140,7 +140,7 @@ TEST_P(EndlessLoopTest, IsStoppedAndTheHostRunsOnWithItsState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, EndlessLoopTest, ::testing::ValuesIn(kLoops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Another script's load gives a stopped function no new chance: an endless loop would
 // stall the game again on every save of any file. Its own script's load does.

@@ -103,7 +103,7 @@ TEST_P(EntityLoopTest, IsStoppedSkippedAndRunsAgainAfterARebuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, EntityLoopTest, ::testing::ValuesIn(kLoops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A constructor that never ends: the level loads without that entity.
 TEST_F(GameStateTest, AnEntityWhoseConstructorNeverEndsIsLeftOut) {

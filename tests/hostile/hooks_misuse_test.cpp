@@ -181,7 +181,7 @@ TEST_P(HooksMisuseTest, TheOtherBindingsRunAndUnloadLetsGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HooksMisuseTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A module's object held by another module outlives the Unload that drops its bindings,
 // and the holder can still use it after the unloaded name is loaded with other code.

@@ -108,7 +108,7 @@ TEST_P(BadFileTest, TheLevelInPlayStaysAndPlaysOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, BadFileTest, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Every file cut short of its end, down to nothing: none loads, none disturbs the level.
 TEST_F(LevelLoadTest, HostileEveryPrefixOfALevelIsRefused) {
@@ -200,7 +200,7 @@ TEST_P(HostileLevelTest, TheLevelLoadsWithWhatSurvivedAndPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileLevelTest, ::testing::ValuesIn(kHostileLevels),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Objects of a level's script outlive the game state: the script host lets them go only
 // when it shuts down, after the state manager has deleted the state. The destructor's

@@ -167,7 +167,7 @@ TEST_P(LoadCallTest, TheGameGoesOnWithTheLevelAskedForOrTheOneInPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, LoadCallTest, ::testing::ValuesIn(kLoadCalls),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   " s.Rotate(90);\n",
                   {{30, 10}, {39, 29}},
                   {{41, 10}, {45, 15}, {35, 31}}}),
-    [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ShapeCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(DrawablesTest, TextTakesTheEngineFontWhenThereIsOne) {
   const std::string script =

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatesCase{"AttachedByDefault", "r.Draw(s)", true, 30, 35},
                       StatesCase{"AttachedFlagTrue", "r.Draw(s, true)", true, 30, 35},
                       StatesCase{"AttachedFlagFalse", "r.Draw(s, false)", true, 20, 30}),
-    [](const ::testing::TestParamInfo<StatesCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StatesCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(DrawingTest, AttachedStatesReachOnlyTheCallTheyAreAttachedTo) {
   sf::RenderStates states;

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> log;
 
 struct Recorder : IState {
-  explicit Recorder(std::string name) : name(std::move(name)) {}
+  explicit Recorder(std::string given) : name(std::move(given)) {}
   ~Recorder() override { log.push_back("delete " + name); }
   void OnEnter(sf::RenderTarget*) override {
     log.push_back("enter " + name + (manager->current ? " from " : " from none"));

@@ -99,7 +99,8 @@ class FakeFileSystem : public FileSystem {
  private:
   class Held : public Lock {
    public:
-    Held(std::set<std::string>& locked, std::string path) : locked(locked), path(std::move(path)) {}
+    Held(std::set<std::string>& lockedPaths, std::string heldPath)
+        : locked(lockedPaths), path(std::move(heldPath)) {}
     ~Held() override { locked.erase(path); }
 
    private:

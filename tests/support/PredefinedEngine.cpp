@@ -109,9 +109,9 @@ PredefinedEngine::PredefinedEngine(const std::string& predefined) {
   engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
   engine->SetMessageCallback(
       asFUNCTION(+[](const asSMessageInfo* message, void* self) {
-        auto* problems = static_cast<std::vector<std::string>*>(self);
-        problems->push_back(std::string(message->section) + ":" + std::to_string(message->row) +
-                            ":" + std::to_string(message->col) + ": " + message->message);
+        auto* found = static_cast<std::vector<std::string>*>(self);
+        found->push_back(std::string(message->section) + ":" + std::to_string(message->row) + ":" +
+                         std::to_string(message->col) + ": " + message->message);
       }),
       &problems, asCALL_CDECL);
 

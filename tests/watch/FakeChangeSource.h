@@ -11,7 +11,7 @@
 
 class FakeChangeSource : public FileWatcher::ChangeSource {
  public:
-  explicit FakeChangeSource(std::string root = ".") : ChangeSource(std::move(root)) {}
+  explicit FakeChangeSource(std::string watched = ".") : ChangeSource(std::move(watched)) {}
 
   void Poll(FileWatcher::Queues& queues) override {
     ++polls;

@@ -180,9 +180,9 @@ TEST_F(FaultLogTest, FaultsInManyFilesAreAllCountedAndACompileErrorStaysHeld) {
     log.ReportException(
         Exception("Game/F" + std::to_string(i % 50) + ".as", 1, "boom " + std::to_string(i)), t0);
   }
-  const std::string err = Take();
-  EXPECT_EQ(Count(err, ": cannot load the level: no such file\n"), kFiles);
-  EXPECT_EQ(Count(err, "Script exception (Game/F"), kFiles);
+  const std::string written = Take();
+  EXPECT_EQ(Count(written, ": cannot load the level: no such file\n"), kFiles);
+  EXPECT_EQ(Count(written, "Script exception (Game/F"), kFiles);
   EXPECT_LE(log.Faults().size(), FaultLog::kMaxFaults);
   EXPECT_LE(log.Omissions().size(), FaultLog::kMaxFiles);
   EXPECT_LE(log.Remembered(), FaultLog::kMaxFaults + FaultLog::kMaxRemembered);
@@ -241,8 +241,8 @@ TEST_F(FaultLogTest, AHugeMessageAndADeepStackAreCutOnStandardErrorAndInTheLog) 
   for (int i = 0; i < 10000; ++i) deep.stack.push_back({"void Recurse()", "Game/Deep.as", 6, 3});
   deep.stack.push_back({"void Update(const Timespan&in)", "Game/Deep.as", 90, 5});
   log.ReportException(deep, t0);
-  const std::string err = Take();
-  EXPECT_LE(err.size(), FaultLog::kMaxMessageBytes + 20 * FaultLog::kMaxStackLineBytes);
+  const std::string written = Take();
+  EXPECT_LE(written.size(), FaultLog::kMaxMessageBytes + 20 * FaultLog::kMaxStackLineBytes);
   const FaultLog::Fault& fault = log.Faults().back();
   EXPECT_LE(fault.message.size(), FaultLog::kMaxMessageBytes);
   ASSERT_EQ(fault.stack.size(), FaultLog::kInnerStackLines + 1 + FaultLog::kOuterStackLines);
@@ -252,7 +252,7 @@ TEST_F(FaultLogTest, AHugeMessageAndADeepStackAreCutOnStandardErrorAndInTheLog) 
                                FaultLog::kOuterStackLines) +
                 " more calls");
   EXPECT_EQ(fault.stack.back(), "called from void Update(const Timespan&in) (Game/Deep.as:90:5)");
-  EXPECT_NE(err.find("\n  called from void Update(const Timespan&in) (Game/Deep.as:90:5)\n"),
+  EXPECT_NE(written.find("\n  called from void Update(const Timespan&in) (Game/Deep.as:90:5)\n"),
             std::string::npos);
 }
 

@@ -86,7 +86,7 @@ const DictionaryCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Reload, DictionaryReloadTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A value whose class the new text no longer has is dropped, and standard error says so;
 // the rest of the dictionary stays.

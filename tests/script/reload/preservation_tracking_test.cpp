@@ -199,7 +199,7 @@ void RegisterAppTypes(asIScriptEngine* e) {
 
 // Counts what it copies, to tell which factory made it.
 struct CountingPreserver : CSimpleType<Copyable> {
-  explicit CountingPreserver(int* stores) : stores(stores) {}
+  explicit CountingPreserver(int* counter) : stores(counter) {}
   void Store(CSerializedValue* value, void* address) override {
     ++*stores;
     CSimpleType<Copyable>::Store(value, address);

@@ -158,6 +158,6 @@ const ReloadCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Reload, ValuesTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
