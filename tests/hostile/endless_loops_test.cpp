@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/ScriptHarness.h"
+#include "support/StatementClock.h"
 #include "tests/hostile/HostileHost.h"
 
 namespace {
@@ -215,10 +216,11 @@ TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
   EXPECT_EQ(*h.Global<int>("after"), 1);
 }
 
-// Calls that end within the budget are never stopped, however many run.
+// Calls that end within the budget are never stopped, however many run: each has a
+// budget of its own. Counted in statements, each call takes a tenth of the budget.
 TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {
   ScriptHarness h;
-  h.scripts.Budget().SetBudget(10s);
+  CountStatements(h.scripts.Budget());
   ASSERT_TRUE(
       h.Load("int total = 0;\n"
              "void Count() { for (int i = 0; i < 100000; i++) total++; }"));
