@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/ScriptHarness.h"
+#include "support/StatementClock.h"
 #include "tests/hostile/HostileHost.h"
 
 namespace {
@@ -175,9 +176,11 @@ TEST(ScriptTimeBudget, AStoppedFunctionWaitsForItsOwnScript) {
 // Native code that calls script again and again (a sort's comparisons, a search's
 // opEquals, a sort predicate) goes on after one of those calls is stopped; each later one
 // stops at once, so the call that started the sort ends within its budget. A sort too long
-// for the budget is stopped the same way.
+// for the budget is stopped the same way. The budget counts statements, so the long sort's
+// array is filled before the stop however fast the machine is.
 TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
   ScriptHarness h;
+  CountStatements(h.scripts.Budget());
   h.scripts.Budget().SetBudget(20ms);
   ASSERT_TRUE(h.Load(R"(
     class G {
@@ -194,9 +197,11 @@ TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
     void FindValue() { values.find(G(2)); after++; }
     void CompareArrays() { array<G> other = values; bool same = values == other; after++; }
     void SortWithPredicate() { array<int> a = {3, 2, 1}; a.sort(Forever); after++; }
+    uint filled = 0;
     void SortLong() {
       array<int> a;
-      for (int i = 0; i < 60000; i++) a.insertLast(i);
+      for (int i = 0; i < 3000; i++) a.insertLast(i);
+      filled = a.length();
       a.sort(function(x, y) { return x > y; });
       after++;
     }
@@ -211,14 +216,16 @@ TEST(ScriptTimeBudget, StopsCallbacksThatSortsAndSearchesRunAgain) {
         << h.Err();
   }
   EXPECT_EQ(*h.Global<int>("after"), 0) << "no stopped call went on";
+  EXPECT_EQ(*h.Global<unsigned>("filled"), 3000u) << "the long sort was not reached";
   ASSERT_TRUE(h.Run("void Count()")) << h.exception;
   EXPECT_EQ(*h.Global<int>("after"), 1);
 }
 
-// Calls that end within the budget are never stopped, however many run.
+// Calls that end within the budget are never stopped, however many run: each has a
+// budget of its own. Counted in statements, each call takes a tenth of the budget.
 TEST(ScriptTimeBudget, CallsWithinTheBudgetRunToTheEnd) {
   ScriptHarness h;
-  h.scripts.Budget().SetBudget(10s);
+  CountStatements(h.scripts.Budget());
   ASSERT_TRUE(
       h.Load("int total = 0;\n"
              "void Count() { for (int i = 0; i < 100000; i++) total++; }"));

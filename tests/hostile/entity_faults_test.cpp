@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "game/Entity.h"
+#include "support/StatementClock.h"
 #include "tests/game/GameStateFixture.h"
 #include "tests/hostile/HostileFaults.h"
 #include "tests/hostile/ObjectMembers.h"
@@ -68,9 +69,14 @@ std::string EntityScript(const std::string& method, const std::string& faultBody
          "}\n";
 }
 
+// Every fault of the table ends by itself (the recursion at the call-stack bound, whose
+// statements slow down as the stack grows), so the budget counts statements: a loaded
+// machine must not stop a call before it raises, which would also skip its next run.
 class EntityFaultTest : public GameStateTest,
                         public ::testing::WithParamInterface<std::tuple<Fault, MethodCase>> {
  protected:
+  EntityFaultTest() { CountStatements(game.Scripts().Budget()); }
+
   int Global(const char* name) {
     AngelScript::asIScriptModule* module =
         game.Engine()->GetModule("tutorial1.lvl/hostile.as", AngelScript::asGM_ONLY_IF_EXISTS);
@@ -138,6 +144,10 @@ TEST_P(EntityFaultTest, TheLevelPlaysOnAndAGoodRebuildMendsTheEntity) {
   Exercise(method.method);
   Exercise(method.method);
   EXPECT_EQ(Global("reached"), 0) << "the code after the fault ran";
+  // The table's fault, raised at its place: no other one (a stop by the budget) took it over.
+  EXPECT_NE(game.Err().find("): " + std::string(fault.exception) + "\n"), std::string::npos)
+      << game.Err();
+  EXPECT_EQ(game.Err().find(" and was stopped"), std::string::npos) << game.Err();
   switch (method.method) {
     case Method::Tick:
       EXPECT_EQ(HostileMember("ticks"), 2);
@@ -198,9 +208,9 @@ TEST_P(EntityFaultTest, TheLevelPlaysOnAndAGoodRebuildMendsTheEntity) {
 INSTANTIATE_TEST_SUITE_P(Hostile, EntityFaultTest,
                          ::testing::Combine(::testing::ValuesIn(hostile::kFaults),
                                             ::testing::ValuesIn(kMethods)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_In" +
-                                  std::get<1>(info.param).name;
+                         [](const auto& paramInfo) {
+                           return std::string(std::get<0>(paramInfo.param).name) + "_In" +
+                                  std::get<1>(paramInfo.param).name;
                          });
 
 }  // namespace

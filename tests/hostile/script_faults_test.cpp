@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "support/ScriptHarness.h"
+#include "support/StatementClock.h"
 #include "tests/hostile/HostileFaults.h"
 #include "tests/hostile/HostileHost.h"
 
@@ -81,14 +82,12 @@ std::string Script(const Fault& fault, const std::string& extra) {
 }
 
 // Every fault of the table ends by itself (the recursion at the call-stack bound), so the
-// time budget's clock stands still: a loaded machine must not turn the fault a case
-// expects into a stop by the budget.
+// budget counts statements: a loaded machine must not turn the fault a case expects into
+// a stop by the budget.
 class ScriptFaultTest : public ::testing::TestWithParam<std::tuple<Fault, PlaceCase>>,
                         protected hostile::HostileHost {
  protected:
-  ScriptFaultTest() {
-    h.scripts.Budget().SetClock([] { return TimeBudget::Clock::time_point{}; });
-  }
+  ScriptFaultTest() { CountStatements(h.scripts.Budget()); }
 };
 
 TEST_P(ScriptFaultTest, RaisesAndLeavesTheHostRunningWithItsState) {
@@ -206,7 +205,9 @@ TEST(HostileRecursion, ThroughToStringAndPrintEndsAtTheNestingBound) {
 // ended the program (its reference count check). The objects are made, and go.
 TEST(HostileResize, AMillionObjectsOfOneClassDoNotEndTheProgram) {
   ScriptHarness h;
-  // Making them takes a while in the sanitizer build; the budget is not what is tested.
+  // Their constructors run a few million statements, for a while in the sanitizer build;
+  // the budget is not what is tested.
+  CountStatements(h.scripts.Budget());
   h.scripts.Budget().SetBudget(std::chrono::minutes(1));
   ASSERT_TRUE(
       h.Load("class Victim { int n; }\n"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script/reload/reload_fixture.h"
+#include "support/StatementClock.h"
 
 using namespace AngelScript;
 
@@ -14,6 +15,10 @@ namespace {
 
 class GarbageChainsTest : public ReloadTest {
  protected:
+  // The longest chains take a while to make in the sanitizer build; every script here
+  // ends by itself, so the budget counts statements and a loaded machine cannot stop one.
+  GarbageChainsTest() { CountStatements(h.scripts.Budget()); }
+
   // The objects of script classes that the collector knows.
   int ScriptObjects() {
     int count = 0;

@@ -11,6 +11,7 @@
 
 #include "script/types/ScriptDictionary.h"
 #include "support/ScriptHarness.h"
+#include "support/StatementClock.h"
 
 using namespace AngelScript;
 
@@ -41,9 +42,12 @@ std::string Interface(asIScriptEngine* engine, const char* name) {
 
 enum class Kind { Addon, Host };
 
-// A host with the standard extensions and one of the two dictionaries.
+// A host with the standard extensions and one of the two dictionaries. Every script here
+// ends by itself, some after a few hundred thousand statements (which take a while in the
+// sanitizer build): the budget counts statements, so a loaded machine cannot stop one.
 struct DictionaryHost {
   explicit DictionaryHost(Kind kind) {
+    CountStatements(h.scripts.Budget());
     if (kind == Kind::Addon)
       h.scripts.AddExtension("Dictionary", [](asIScriptEngine* e) { RegisterScriptDictionary(e); });
     else
