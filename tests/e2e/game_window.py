@@ -78,7 +78,10 @@ class Game:
         return self.wait_for(find, "the game window", timeout)
 
     def type(self, wid, text):
-        subprocess.run(["xdotool", "type", "--window", str(wid), text], check=True)
+        # All keys at once, as one command is typed: with xdotool's default pause between
+        # keys, a busy X server can hand the game the second key long after the first.
+        subprocess.run(["xdotool", "type", "--delay", "0", "--window", str(wid), text],
+                       check=True)
 
     def path(self, name):
         return os.path.join(self.dir, name)
