@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build content api-docs play test test-sanitize format-check format fuzz bench \
+.PHONY: all setup configure build game content api-docs play test test-sanitize format-check format fuzz bench \
   bench-large soak clean
 
 all: build
@@ -37,7 +37,16 @@ api-docs:
 	  || { rm -f docs/api.md.tmp; exit 1; }
 	@echo "api-docs: docs/api.md written"
 
-play: build
+# Only what the game needs: the game, the two tools that make its content, the content.
+# The test suite and the benchmarks are left to `make test` and `make bench`.
+GAME_TARGETS = kestrunel lvltool soundtool
+
+game: configure
+	@echo "game: compiling the game and its tools"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(GAME_TARGETS) -- --no-print-directory
+	@$(MAKE) --no-print-directory content
+
+play: game
 	@echo "play: starting the game in content/"
 	@cd content && ../$(BUILD_DIR)/kestrunel
 
