@@ -125,13 +125,20 @@ void GameState::OnEvent(const sf::Event& event) {
 
 void GameState::Type(char key) {
   if (level.walls.empty() || beat.Paused()) return;
+  const Timestamp now = clock->Now();
   if (ending) {
     // The level is won: a key now would be charged to it, or lost without a word.
     if (ignoredCue <= 0.0f) Log::Out() << "keys ignored: the level is won" << std::endl;
     ignoredCue = kCueDuration;
+    lastIgnoredKey = now;
     return;
   }
-  beat.Key(key, clock->Now());
+  // A command typed across the level change is the won level's, all of it: its second
+  // key, this close behind the first, is not the next level's first.
+  const bool trailing = lastIgnoredKey && now - *lastIgnoredKey <= beat.LateWindow();
+  lastIgnoredKey.reset();
+  if (trailing) return;
+  beat.Key(key, now);
 }
 
 void GameState::TypeKeys(const std::string& keys) {
@@ -228,6 +235,8 @@ void GameState::Tick(const Timespan& step) {
     beat.Drop();
     ending = false;
     endTimer = 0.0f;
+    // The cue speaks of the won level: the next one does not start with it.
+    ignoredCue = 0.0f;
     RunPendingLoad();
     if (services.scripts) services.scripts->Hooks().Call(kOnLevelEnd);
   }

@@ -133,6 +133,9 @@ class GameState : public IState {
   float ballOffset = 0.0f;
   float flash = 0.0f;       // what is left of the beat's flash, 1 down to 0, as last updated
   float ignoredCue = 0.0f;  // seconds left of the ignored-keys cue
+  // When the won level last ignored a key; the level after it takes no key this close
+  // behind one, the second key of a command begun on the won level.
+  std::optional<Timestamp> lastIgnoredKey;
   bool quitAsked = false;
   sf::Sound sound;
   ResourceManager::res_ptr<sf::SoundBuffer> tickSound;

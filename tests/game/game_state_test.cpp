@@ -220,6 +220,37 @@ TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNe
   EXPECT_FALSE(state->Ending());  // its goal is not completed
 }
 
+TEST_F(GameStateTest, ACommandTypedAcrossTheLevelChangeStaysWithTheWonLevel) {
+  game.directory.Write("Game/flow.as", R"(
+    class Flow {
+      void Bind() { Hooks::Add("OnLevelEnd", "Next"); }
+      void Next() { LoadLevel("Tutorial2.lvl"); }
+    }
+    Flow flow;
+    void OnLoad() { flow.Bind(); }
+  )");
+  WriteLevel("Tutorial1.lvl", Board());
+  WriteLevel("Tutorial2.lvl", Board().Board(4, 6).Goal(0, 0));
+  Enter();
+  state->Tick(kStep);
+  ASSERT_TRUE(state->Ending());
+  clock->Advance(Timespan(2400000000));
+  state->Update(Timespan(2400000000));
+  Type("1");  // the first key of "11", in the last tenth of a second of the spin
+  EXPECT_GT(Inspect().IgnoredCue(), 0.0f);
+  clock->Advance(Timespan(100000000));
+  state->Update(Timespan(100000000));
+  state->Tick(kStep);
+  ASSERT_EQ(state->CurrentLevel().width, 6);  // Tutorial2
+  EXPECT_EQ(Inspect().IgnoredCue(), 0.0f) << "the cue went with the won level";
+  clock->Advance(Timespan(50000000));
+  Type("1");  // its second key, 150 ms after the first
+  EXPECT_EQ(Inspect().Input(), "");
+  clock->Advance(Timespan(300000000));
+  Type("1");  // a key of the new level's own
+  EXPECT_EQ(Inspect().Input(), "1");
+}
+
 TEST(EndSequence, HelpersFollowTheTimeLeft) {
   sf::View view(sf::Vector2f(0, 0), sf::Vector2f(100, 50));
   ApplyEndSequence(view, 1.25f);
