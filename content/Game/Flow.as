@@ -121,6 +121,7 @@ string NameOf(const string&in file) {
 // Kept across reloads.
 uint current = 0;       // index of the level in play
 int commands = 0;       // commands entered on it so far
+bool recorded = false;  // its clear is in the saved data (from the moment its goals were reached)
 array<int> used;        // commands of each finished level, in order
 array<uint> usedLevels;  // which level each of those was: a run may start anywhere
 bool finished = false;  // the closing screen is up
@@ -193,6 +194,7 @@ void Announce(uint index) {
 void Start(uint index) {
   current = index;
   commands = 0;
+  recorded = false;
   demo = false;
   Announce(index);
   StartLevel(Info(index).file);
@@ -384,6 +386,12 @@ class Flow {
 
   // A demonstration types its next token just after each beat.
   void OnUpdate(const Timespan&in) {
+    // The clear counts once the goals are reached: a window closed while the view spins
+    // away keeps it.
+    if (LevelWon() && !demo && !finished && !recorded) {
+      recorded = true;
+      Record(current, commands);
+    }
     const float beat = BeatProgress();
     const bool wrapped = beat < lastBeat;
     lastBeat = beat;

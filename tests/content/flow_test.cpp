@@ -175,6 +175,11 @@ TEST(FlowProgress, ClearedLevelsAreSavedAndOfferedBackAndADamagedFileIsSaidSo) {
     ASSERT_TRUE(game.StepToBeat());
     EXPECT_EQ(game.Count("continue from"), 0);  // nothing cleared yet: no offer
     ASSERT_TRUE(game.Play("1"));
+    for (int i = 0; i < 67 * 20 && game.Count("goals reached") == 0; ++i) game.Step();
+    game.Step();
+    // Saved as the goals are reached, before the view has spun away.
+    EXPECT_EQ(game.Count(" done: "), 0);
+    EXPECT_EQ(game.Saved().GetInt("best.Tutorial1", -1), 1);
     for (int i = 0; i < 67 * 20 && game.Count(" done: ") == 0; ++i) game.Step();
     ASSERT_EQ(game.Count("level Tutorial1 done: 1 command"), 1);
     EXPECT_EQ(game.Saved().GetInt("best.Tutorial1", -1), 1);
