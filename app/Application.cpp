@@ -152,8 +152,10 @@ void Application::Run() {
   loop.removedFile = [state](const std::string& path) { state->FileRemoved(path); };
   loop.worldView = window.getView();  // a view the state set while entering stays
 
+  const Pacing pacing = PacingFor(frameLimit);
+  window.setVerticalSyncEnabled(pacing.verticalSync);
   LinuxFrameClock frameClock;
-  FramePacer pacer(frameClock, frameLimit);
+  FramePacer pacer(frameClock, pacing.cap);
   loop.Begin(pacer.Start());
   while (window.isOpen()) {
     loop.Frame(pacer.Next());

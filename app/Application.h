@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 #include "app/ServiceRegistry.h"
 #include "base/Time.h"
@@ -39,8 +40,9 @@ class Application {
   void Run();
   // Whether Run draws the panel of script faults over the game (it does by default).
   void SetErrorPanel(bool enabled) { errorPanel = enabled; }
-  // Frames per second Run holds the frames to (FramePacer); 0 (the default) never waits.
-  void SetFrameLimit(unsigned fps) { frameLimit = fps; }
+  // Frames per second Run holds the frames to (FramePacer), with no vertical sync; 0
+  // never waits. Unset, the window paces itself (PacingFor).
+  void SetFrameLimit(std::optional<unsigned> fps) { frameLimit = fps; }
   // Seconds from beat to beat in the game Run plays (GameState::SetBeatPeriod); tests
   // shorten it.
   void SetBeatPeriod(float seconds) { beatPeriod = seconds; }
@@ -59,7 +61,7 @@ class Application {
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<SaveStore> saveStore;  // uses `files`
   bool errorPanel = true;
-  unsigned frameLimit = 0;
+  std::optional<unsigned> frameLimit;
   float beatPeriod = 1.0f;
 };
 

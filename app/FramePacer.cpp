@@ -1,5 +1,10 @@
 #include "app/FramePacer.h"
 
+Pacing PacingFor(std::optional<unsigned> framesPerSecond) {
+  if (!framesPerSecond) return Pacing{true, Pacing::kDefaultCap};
+  return Pacing{false, *framesPerSecond};
+}
+
 FramePacer::FramePacer(FrameClock& frameClock, unsigned rate) : clock(frameClock), fps(rate) {}
 
 Timestamp FramePacer::Start() {

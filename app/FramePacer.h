@@ -5,9 +5,22 @@
 // to catch up.
 
 #include <cstdint>
+#include <optional>
 
 #include "app/FrameClock.h"
 #include "base/Time.h"
+
+// How the game window paces its frames. By default it keeps to the display's vertical
+// sync, and to 60 frames a second where the driver has none (a cap that a 60 Hz sync
+// never reaches): a game of this size has no use for more, and an unpaced loop keeps
+// cores busy doing nothing. A number asked for caps the frames at it, with no sync; 0
+// leaves the loop unpaced (benchmarks, and tests that want every frame at once).
+struct Pacing {
+  static constexpr unsigned kDefaultCap = 60;
+  bool verticalSync = false;
+  unsigned cap = 0;  // frames a second FramePacer holds to; 0 never waits
+};
+Pacing PacingFor(std::optional<unsigned> framesPerSecond);
 
 class FramePacer {
  public:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/ApiDeclarations.h"
@@ -25,13 +26,13 @@ constexpr unsigned long kMaxFps = 1000;
 constexpr double kMinBeat = 0.05;
 constexpr double kMaxBeat = 10.0;
 
-// A whole number of frames per second from 1 to kMaxFps, or nothing.
+// A whole number of frames per second from 0 (no limit) to kMaxFps, or nothing.
 bool ParseFps(const char* text, unsigned& fps) {
   if (!text || *text < '0' || *text > '9') return false;
   char* end = nullptr;
   errno = 0;
   const unsigned long value = std::strtoul(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxFps) return false;
+  if (errno != 0 || *end != '\0' || value > kMaxFps) return false;
   fps = static_cast<unsigned>(value);
   return true;
 }
@@ -57,8 +58,10 @@ void PrintHelp(std::ostream& out) {
       << "                    print FILE:LINE:COL: error: ... per problem; exit 1 on errors\n"
       << "  --api             print the script interface as declarations (as.predefined)\n"
       << "  --api-docs        print the script interface reference (docs/api.md)\n"
-      << "  --fps N           hold the game to at most N frames a second (1 to 1000; by "
-         "default it never waits)\n"
+      << "  --fps N           hold the game to at most N frames a second (1 to 1000), or 0 "
+         "for no limit;\n"
+      << "                    by default it keeps to the display's vertical sync, at most "
+         "60 a second\n"
       << "  --help            print this and exit\n";
 }
 
@@ -80,27 +83,29 @@ int main(int argc, char** argv) {
   bool errorPanel = true;
   std::string tool;
   std::string dir = ".";
-  unsigned fps = 0;
+  std::optional<unsigned> fps;  // unset: the window paces itself
   float beat = 1.0f;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-error-panel") == 0) {
       errorPanel = false;
     } else if (std::strcmp(argv[i], "--fps") == 0) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      if (!ParseFps(value, fps)) {
-        Log::Err() << "kestrunel: --fps takes a whole number of frames a second from 1 to "
+      unsigned asked = 0;
+      if (!ParseFps(value, asked)) {
+        Log::Err() << "kestrunel: --fps takes a whole number of frames a second from 0 to "
                    << kMaxFps << (value ? std::string(", not '") + value + "'" : std::string())
                    << "\n"
                    << kUsage << std::endl;
         return 2;
       }
+      fps = asked;
     } else if (std::strcmp(argv[i], "--beat-seconds") == 0) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
       if (!ParseBeat(value, beat)) {
-        std::cerr << "kestrunel: --beat-seconds (for tests) takes seconds from " << kMinBeat
-                  << " to " << kMaxBeat
-                  << (value ? std::string(", not '") + value + "'" : std::string()) << "\n"
-                  << kUsage << std::endl;
+        Log::Err() << "kestrunel: --beat-seconds (for tests) takes seconds from " << kMinBeat
+                   << " to " << kMaxBeat
+                   << (value ? std::string(", not '") + value + "'" : std::string()) << "\n"
+                   << kUsage << std::endl;
         return 2;
       }
     } else if (std::strcmp(argv[i], "--help") == 0) {

@@ -90,3 +90,17 @@ TEST(FramePacer, NoLimitNeverWaits) {
 }
 
 }  // namespace
+
+TEST(FramePacer, TheWindowPacesItselfUnlessARateIsAskedFor) {
+  struct Case {
+    std::optional<unsigned> asked;
+    bool verticalSync;
+    unsigned cap;
+  };
+  for (const Case& c : {Case{std::nullopt, true, 60}, Case{30u, false, 30}, Case{0u, false, 0},
+                        Case{1000u, false, 1000}}) {
+    const Pacing pacing = PacingFor(c.asked);
+    EXPECT_EQ(pacing.verticalSync, c.verticalSync) << c.asked.value_or(9999);
+    EXPECT_EQ(pacing.cap, c.cap) << c.asked.value_or(9999);
+  }
+}

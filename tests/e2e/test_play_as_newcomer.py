@@ -2,7 +2,7 @@
 recovered with Backspace (the count starts again), Escape pausing and resuming, two-key
 commands typed across the beat kept whole, and keys typed while a won level spins away
 ignored and said so, not charged to it. Bad --fps values are refused with status 2; a
-good one plays."""
+cap plays, and so does an unpaced loop (--fps 0); the rest plays paced as by default."""
 
 import subprocess
 import sys
@@ -26,23 +26,26 @@ def commands(game):
 
 
 def main(binary, content):
-    for bad in (["--fps"], ["--fps", "0"], ["--fps", "abc"], ["--fps", "-5"], ["--fps", "99999"]):
+    for bad in (["--fps"], ["--fps", "abc"], ["--fps", "-5"], ["--fps", "1001"],
+                ["--fps", "99999"]):
         refused = subprocess.run([binary] + bad, capture_output=True, text=True, timeout=30,
                                  cwd=content)
         assert refused.returncode == 2, (bad, refused)
         assert "--fps takes a whole number" in refused.stderr, (bad, refused.stderr)
 
-    # Capped, the game plays as ever.
-    capped = Game(binary, content, args=["--fps", "30"])
-    try:
-        wid = capped.window()
-        capped.wait_for(lambda: "level Tutorial1: Forward" in capped.stdout(), "the first level")
-        capped.type(wid, "1")
-        capped.wait_for(lambda: "command 1 FULL_FORWARD (1 on Tutorial1)" in capped.stdout(),
-                        "a command at 30 frames a second")
-        capped.close_cleanly(wid)
-    finally:
-        capped.cleanup()
+    # Capped, or unpaced, the game plays as ever.
+    for fps in ("30", "0"):
+        capped = Game(binary, content, args=["--fps", fps])
+        try:
+            wid = capped.window()
+            capped.wait_for(lambda: "level Tutorial1: Forward" in capped.stdout(),
+                            "the first level")
+            capped.type(wid, "1")
+            capped.wait_for(lambda: "command 1 FULL_FORWARD (1 on Tutorial1)" in capped.stdout(),
+                            f"a command at --fps {fps}")
+            capped.close_cleanly(wid)
+        finally:
+            capped.cleanup()
 
     game = Game(binary, content)
     try:
