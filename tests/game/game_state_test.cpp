@@ -184,16 +184,19 @@ TEST_F(GameStateTest, OnlyZeroAndOneAreTypedAndOnlyWhileALevelIsLoaded) {
   EXPECT_EQ(Inspect().Input(), "10");
 }
 
+// A game script that loads Tutorial2 when a level ends.
+constexpr const char* kNextLevelFlow = R"(
+  class Flow {
+    void Bind() { Hooks::Add("OnLevelEnd", "Next"); }
+    void Next() { println("level end"); LoadLevel("Tutorial2.lvl"); }
+  }
+  Flow flow;
+  void OnLoad() { flow.Bind(); }
+)";
+
 TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNext) {
   // One script: the host cannot yet unload two modules bound to the same hook.
-  game.directory.Write("Game/flow.as", R"(
-    class Flow {
-      void Bind() { Hooks::Add("OnLevelEnd", "Next"); }
-      void Next() { println("level end"); LoadLevel("Tutorial2.lvl"); }
-    }
-    Flow flow;
-    void OnLoad() { flow.Bind(); }
-  )");
+  game.directory.Write("Game/flow.as", kNextLevelFlow);
   WriteLevel("Tutorial1.lvl", Board());
   WriteLevel("Tutorial2.lvl", Board().Board(4, 6).Goal(0, 0));
   Enter();
@@ -221,14 +224,7 @@ TEST_F(GameStateTest, ALevelWithoutGoalsEndsOnItsFirstStepAndTheScriptsLoadTheNe
 }
 
 TEST_F(GameStateTest, ACommandTypedAcrossTheLevelChangeStaysWithTheWonLevel) {
-  game.directory.Write("Game/flow.as", R"(
-    class Flow {
-      void Bind() { Hooks::Add("OnLevelEnd", "Next"); }
-      void Next() { LoadLevel("Tutorial2.lvl"); }
-    }
-    Flow flow;
-    void OnLoad() { flow.Bind(); }
-  )");
+  game.directory.Write("Game/flow.as", kNextLevelFlow);
   WriteLevel("Tutorial1.lvl", Board());
   WriteLevel("Tutorial2.lvl", Board().Board(4, 6).Goal(0, 0));
   Enter();
